@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Programs find each other by the presence of a top-level window with an agreed title. A
+// program holds an exclusive lock on "<title>.lock" in the local data directory for as long
+// as that window exists; the operating system drops the lock with the process, so a crashed
+// program is never reported as still running.
+class PresenceLock {
+  public:
+    PresenceLock() = default;
+    PresenceLock(const PresenceLock&) = delete;
+    PresenceLock& operator=(const PresenceLock&) = delete;
+    ~PresenceLock();
+
+    // False when the lock file cannot be opened or another process holds the title.
+    bool hold(const QString& lockFolder, const QString& title);
+    void release();
+    bool isHeld() const { return m_fd >= 0; }
+
+  private:
+    int m_fd = -1;
+};
+
+// True while some process holds the title, this one included.
+bool windowPresent(const QString& lockFolder, const QString& title);

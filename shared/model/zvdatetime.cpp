@@ -1,0 +1,60 @@
+#include "shared/model/zvdatetime.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const qint64 epochJulianDay = QDate(1899, 12, 30).toJulianDay();
+
+} // namespace
+
+DateTimeFields decodeDateTime(ZvDateTime value) {
+    // Before the epoch the day counts down while the fraction still counts forward into that
+    // day: -1.25 is 29 December 1899, 06:00.
+    const auto total = static_cast<std::int64_t>(std::llround(std::fabs(value) * msecsPerDay));
+    const std::int64_t days = value < 0 ? -(total / msecsPerDay) : total / msecsPerDay;
+    const std::int64_t msOfDay = total % msecsPerDay;
+
+    const QDate date = QDate::fromJulianDay(epochJulianDay + days);
+    DateTimeFields fields;
+    fields.year = date.year();
+    fields.month = date.month();
+    fields.day = date.day();
+    fields.hour = static_cast<int>(msOfDay / 3'600'000);
+    fields.minute = static_cast<int>(msOfDay / 60'000 % 60);
+    fields.second = static_cast<int>(msOfDay / 1000 % 60);
+    fields.msec = static_cast<int>(msOfDay % 1000);
+    return fields;
+}
+
+std::optional<ZvDateTime> encodeDate(int year, int month, int day) {
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return static_cast<ZvDateTime>(date.toJulianDay() - epochJulianDay);
+}
+
+std::optional<ZvDateTime> encodeDateTime(const DateTimeFields& f) {
+    const std::optional<ZvDateTime> date = encodeDate(f.year, f.month, f.day);
+    if (!date || f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 || f.second < 0 ||
+        f.second > 59 || f.msec < 0 || f.msec > 999)
+        return std::nullopt;
+    const double time =
+        static_cast<double>(((f.hour * 60 + f.minute) * 60 + f.second) * 1000 + f.msec) /
+        msecsPerDay;
+    return *date < 0 ? *date - time : *date + time;
+}
+
+QDateTime toQDateTime(ZvDateTime value) {
+    const DateTimeFields f = decodeDateTime(value);
+    return QDateTime(QDate(f.year, f.month, f.day), QTime(f.hour, f.minute, f.second, f.msec));
+}
+
+ZvDateTime fromQDateTime(const QDateTime& value) {
+    const QDate date = value.date();
+    const QTime time = value.time();
+    return encodeDateTime({date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                           time.second(), time.msec()})
+        .value_or(0.0);
+}
