@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// Reads ini files that were not written by our own store (no format test entry): hand-made
+// files, files of older installations in UTF-16 or in the Windows code page, and files a rich
+// text editor saved. Every line of the text is returned, empty lines included.
+//
+// Rich text (starting with "{\rtf") gives its plain text, one line per paragraph. Otherwise a
+// byte-order mark decides between UTF-16 LE, UTF-16 BE and UTF-8; without one, valid UTF-8 is
+// read as UTF-8 and anything else as Windows-1252, the code page of the plant PCs.
+QStringList fallbackLines(const QByteArray& bytes);

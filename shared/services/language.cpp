@@ -1,0 +1,132 @@
+#include "shared/services/language.h"
+
+#include "platform/zvpath.h"
+#include "shared/model/langrecord.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const QString languageFileName = QStringLiteral("zv20language.zvw");
+
+// Read in slices of one language's worth of records: one read per slice instead of one per
+// record, and a file of any size never has to fit in memory at once.
+constexpr qint64 recordsPerRead = languageTextCount;
+
+constexpr int lastText = TLanguage::textCount - 1;
+
+QString recordText(langrecord& record) {
+    // A text that fills every unit has no terminator of its own; the last unit is sacrificed.
+    record.text[std::size(record.text) - 1] = 0;
+    return QString::fromUtf16(record.text,
+                              qsizetype(std::char_traits<char16_t>::length(record.text)));
+}
+
+} // namespace
+
+TLanguage::TLanguage() {
+    m_tables.push_back(std::make_unique<const TextTable>());
+    m_texts.store(m_tables.back().get(), std::memory_order_release);
+}
+
+TLanguage::~TLanguage() = default;
+
+TLanguage& TLanguage::instance() {
+    static TLanguage language;
+    return language;
+}
+
+void TLanguage::setlangdir(const QString& directory) {
+    m_directory = directory;
+    m_loaded = false;
+}
+
+uint8_t TLanguage::setlanguage(int code) {
+    const int index = choiceIndex(code);
+    selectchoice(index < 0 ? 0 : index);
+    loadlanguage(m_language);
+    return m_language;
+}
+
+void TLanguage::loadlanguage(uint8_t code) {
+    m_loaded = false;
+    QFile file(zvpath::join(m_directory, languageFileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        notify(QStringLiteral("No language-file available!"));
+        return;
+    }
+
+    auto table = std::make_unique<TextTable>(*m_texts.load(std::memory_order_acquire));
+    const qint64 recordCount = file.size() / qint64(sizeof(langrecord));
+    QByteArray slice;
+    for (qint64 done = 0; done < recordCount;) {
+        const qint64 wanted = std::min(recordsPerRead, recordCount - done);
+        slice = file.read(wanted * qint64(sizeof(langrecord)));
+        const qint64 got = slice.size() / qint64(sizeof(langrecord));
+        if (got == 0)
+            break; // the file shrank while we read it: what is left is what it holds
+        for (qint64 i = 0; i < got; ++i) {
+            langrecord record;
+            std::memcpy(&record, slice.constData() + i * qint64(sizeof(langrecord)),
+                        sizeof(langrecord));
+            if (record.language != code)
+                continue;
+            (*table)[std::min<int>(record.textnr, lastText)] = recordText(record);
+        }
+        done += got;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        notify(QStringLiteral("No language-file available!"));
+        return;
+    }
+
+    m_tables.push_back(std::move(table));
+    m_texts.store(m_tables.back().get(), std::memory_order_release);
+    m_loaded = true;
+}
+
+const QString& TLanguage::gettext(int number) const {
+    const unsigned index = static_cast<unsigned>(number); // negative numbers become large
+    return (*m_texts.load(std::memory_order_acquire))[index < textCount ? index : lastText];
+}
+
+uint8_t TLanguage::getlanguage() const { return m_language; }
+
+bool TLanguage::isloaded() const { return m_loaded; }
+
+int TLanguage::choiceIndex(int code) {
+    for (std::size_t i = 0; i < languageChoices.size(); ++i)
+        if (languageChoices[i].code == code)
+            return int(i);
+    return -1;
+}
+
+int TLanguage::choiceindex() const {
+    const int index = choiceIndex(m_language);
+    return index < 0 ? 0 : index;
+}
+
+void TLanguage::selectchoice(int index) {
+    if (index < 0 || index >= int(languageChoices.size()))
+        index = 0;
+    m_language = languageChoices[std::size_t(index)].code;
+}
+
+void TLanguage::clearloaded() { m_loaded = false; }
+
+void TLanguage::setNoticeHandler(std::function<void(const QString&)> handler) {
+    m_notice = std::move(handler);
+}
+
+void TLanguage::notify(const QString& text) const {
+    if (m_notice)
+        m_notice(text);
+    else
+        qWarning().noquote() << text;
+}
