@@ -3,6 +3,7 @@
 #include "platform/programfolder.h"
 #include "platform/publicfolder.h"
 #include "platform/zvpath.h"
+#include "shared/model/statusfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,4 +72,12 @@ QString TZVBasic::meddevstring(const zvdevice& device) {
     const bool tubeStation =
         (device.typ >= 35 && device.typ <= 37) || (device.typ == 39 && device.oben == 0);
     return prefix + (tubeStation ? QStringLiteral(" T%1") : QStringLiteral(" S%1")).arg(address);
+}
+
+ZvResult TZVBasic::readstatus(zvstatus& record) const {
+    return StatusFile::readOnce(statusFilePath(m_dirs.dbdir), sizeof record, &record);
+}
+
+ZvResult TZVBasic::readstatus2(zvstatus2& record) const {
+    return StatusFile::readOnce(status2FilePath(m_dirs.dbdir), sizeof record, &record);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "shared/model/resultcodes.h"
 #include "shared/model/zvdevice.h"
 #include "shared/model/zvdirectorys.h"
+#include "shared/model/zvstatus.h"
 
 #include <QString>
 
@@ -22,6 +24,12 @@ class TZVBasic {
     static QString getversion();
     static QString getcopyright();
     static QString meddevstring(const zvdevice& device);
+
+    // The status record of the device id in the record's first two bytes, from the shared data
+    // folder. The file is opened read-only for this one read, so no handle outlives the call.
+    // Done, NotOpen, or Refused when the record is not there or carries another id.
+    ZvResult readstatus(zvstatus& record) const;
+    ZvResult readstatus2(zvstatus2& record) const;
 
   protected:
     zvdirectorys m_dirs;

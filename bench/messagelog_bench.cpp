@@ -1,0 +1,116 @@
+// Following the message log with mode Next, against the fastest way to read the same file: one
+// 32-byte pread per record. The log reader should keep at least half that rate on a warm cache.
+#include "platform/zvpath.h"
+#include "shared/model/canmsg20.h"
+#include "shared/model/logfilename.h"
+#include "shared/model/zvcan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int recordCount = 100'000;
+constexpr double msPerDay = 86'400'000.0;
+
+// One hour of the log, written once for all runs.
+struct LogFixture {
+    QTemporaryDir dir;
+    QString dataDir;
+    QString logPath;
+    ZvDateTime hour = 0;
+
+    LogFixture() {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        dataDir = zvpath::folder(dir.path());
+        hour = *encodeDateTime({2015, 3, 3, 14, 0, 0, 0});
+        QDir().mkpath(zvpath::join(dataDir, canDataFolderName));
+        logPath = zvpath::join(zvpath::join(dataDir, canDataFolderName), canLogFileName(hour));
+        std::vector<canmsg20> records(recordCount);
+        for (int i = 0; i < recordCount; ++i) {
+            canmsg20& m = records[static_cast<size_t>(i)];
+            m = canmsg20{};
+            m.position = makeCanPosition(static_cast<uint32_t>(i * sizeof(canmsg20)), i % 16);
+            m.zone = 1;
+            m.command = 2;
+            m.kind = canKindNormal;
+            m.time = hour + (i * 30.0) / msPerDay;
+        }
+        QFile file(logPath);
+        const auto bytes = static_cast<qint64>(records.size() * sizeof(canmsg20));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(records.data()), bytes) != bytes)
+            throw std::runtime_error("cannot write the log file");
+    }
+};
+
+LogFixture& fixture() {
+    static LogFixture f;
+    return f;
+}
+
+int plainPass(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    canmsg20 m;
+    int count = 0;
+    for (off_t pos = 0; ::pread(fd, &m, sizeof m, pos) == sizeof m; pos += sizeof m)
+        ++count;
+    ::close(fd);
+    return count;
+}
+
+int logPass(const LogFixture& f) {
+    TZVCAN can;
+    can.init(f.dataDir, 0);
+    canmsg20 m;
+    int count = 0;
+    if (can.readcan(m, CanReadMode::AtOffset, 0, f.hour) == ZvResult::Done)
+        ++count;
+    while (can.readcan(m, CanReadMode::Next) == ZvResult::Done)
+        ++count;
+    can.shutdown();
+    return count;
+}
+
+void BM_MessageLogNext(benchmark::State& state) {
+    const LogFixture& f = fixture();
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> plainTime{0};
+    std::chrono::duration<double> logTime{0};
+    int64_t records = 0;
+    plainPass(f.logPath); // warm the cache
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const int plain = plainPass(f.logPath);
+        const auto t1 = Clock::now();
+        const int read = logPass(f);
+        const auto t2 = Clock::now();
+        if (plain != recordCount || read != recordCount)
+            state.SkipWithError("not every record was read");
+        plainTime += t1 - t0;
+        logTime += t2 - t1;
+        records += read;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["records_per_second"] =
+        benchmark::Counter(static_cast<double>(records) / logTime.count());
+    state.counters["plain_records_per_second"] =
+        benchmark::Counter(static_cast<double>(records) / plainTime.count());
+    state.counters["ratio_vs_plain_read"] = plainTime.count() / logTime.count();
+}
+
+} // namespace
+
+BENCHMARK(BM_MessageLogNext)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

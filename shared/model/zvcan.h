@@ -1,0 +1,81 @@
+#pragma once
+
+#include "shared/model/canmsg20.h"
+#include "shared/model/recordfile.h"
+#include "shared/model/resultcodes.h"
+#include "shared/model/zvbasic.h"
+#include "shared/model/zvdatetime.h"
+
+#include <QString>
+
+#include <cstdint>
+
+enum class CanReadMode : uint8_t {
+    First = 0,      // first record of the oldest file
+    Previous = 1,   // record before the last good one, across files
+    AtOffset = 2,   // record at an offset of the file of a time
+    Next = 3,       // record after the last good one, across files
+    Last = 4,       // last record of the newest file
+    LastOfHour = 5, // last record of the file of a time
+};
+
+enum class CanFindMode : uint8_t {
+    First = 0,
+    Previous = 1, // the file before the current one
+    OfTime = 2,   // the file of a time, when it exists
+    Next = 3,     // the file after the current one
+    Last = 4,
+};
+
+// Reader of the message log: one file of 32-byte telegrams per hour in "CAN-Data", written by
+// the gateway while it is read. A record counts only when it sits where its position word says,
+// carries a time of its file's hour and lies between the start time and two days after now; the
+// last good record marks where the reader stands. One instance belongs to one thread.
+class TZVCAN : public TZVBasic {
+  public:
+    // Folder that holds "CAN-Data"; no record before starttime is valid.
+    void init(const QString& folder, ZvDateTime starttime);
+
+    // Reads one record into msg. Done, NotFound, NoMore, or InvalidRecord with the last good
+    // record in msg. offset and time are used by AtOffset and time by LastOfHour.
+    ZvResult readcan(canmsg20& msg, CanReadMode mode, uint32_t offset = 0, ZvDateTime time = 0);
+    void shutdown();
+    // Size of the open file in bytes, 0 when none is open.
+    int64_t filesize() const;
+
+    static QString candbname(ZvDateTime time);
+    ZvResult opencanfilebytime(ZvDateTime time);
+    // Opens a log file by its full path; its name decides the hour its records must carry.
+    ZvResult opencanfilebyname(const QString& path);
+    // The file time becomes the hour named by path, or time when the name names none.
+    void setcanfiletime(const QString& path, ZvDateTime time);
+    // Settles on a log file by the sorted listing of "CAN-Data": Done, NotFound or FolderMissing.
+    ZvResult findcan(ZvDateTime time, CanFindMode mode);
+    bool timecheck(ZvDateTime time) const;
+    bool checkcanmsgtime(ZvDateTime time) const;
+
+    ZvDateTime filetime() const { return m_filetime; }
+    // Full path of the file the last findcan settled on.
+    const QString& canpath() const { return m_canpath; }
+    // Records passed over because they stayed invalid while a newer file existed.
+    uint64_t skippedrecords() const { return m_skipped; }
+
+  private:
+    ZvResult openFileOf(ZvDateTime time);
+    ZvResult readNext(canmsg20& msg);
+    ZvResult readAt(canmsg20& msg, int64_t pos);
+    ZvResult readLast(canmsg20& msg, ZvResult tooShort);
+    ZvResult resync(canmsg20& msg, int64_t from, int64_t size);
+    bool valid(const canmsg20& record, int64_t pos) const;
+    QString logFolder() const;
+
+    RecordFile m_file;
+    QString m_base;
+    QString m_canpath;
+    ZvDateTime m_filetime = 0;
+    ZvDateTime m_starttime = 0;
+    QString m_curname;
+    uint32_t m_invalid = 0;
+    canmsg20 m_lastgood{};
+    uint64_t m_skipped = 0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "shared/model/recordfile.h"
+#include "shared/model/resultcodes.h"
+#include "shared/model/transport.h"
+#include "shared/model/zvbasic.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Byte offset of a record in a history file, and a transport number. Both are 32-bit numbers in
+// the records; distinct types keep one from being passed for the other.
+enum class HistoryOffset : uint32_t {};
+enum class Tan : uint32_t {};
+
+enum class FahrtReadMode : uint8_t {
+    First = 0,
+    Previous = 1, // the record before the last one read
+    AtOffset = 2,
+    Next = 3, // the record after the last one read
+    Last = 4,
+};
+
+// Appends, rewrites and reads the 108-byte transport records of one history file, and keeps the
+// latest record of the 1024 most recent transport numbers so that an append can link itself to
+// the earlier record of its TAN without searching the file. Other programs read and rewrite the
+// same file at the same time; every record moves with a single transfer at its own offset.
+// One instance belongs to one thread.
+class TZVFahrt : public TZVBasic {
+  public:
+    static constexpr int tanIndexSize = 1024;
+
+    // Sets the file and rebuilds the TAN index when the path differs from the current one.
+    void init(const QString& path);
+    void shutdown();
+    const QString& path() const { return m_path; }
+
+    ZvResult openfahrtdbwrite();
+    ZvResult openfahrtdbread();
+    ZvResult openfahrtdbedit();
+
+    // Appends t, giving it its own offset, a TAN when it has none, and the link to the previous
+    // record of its TAN; that record gets the link to t. Done, NotOpen or Refused.
+    ZvResult writefahrt(transport& t);
+    // Rewrites t at its own offset (or appends it when that is the end of the file). Done,
+    // NotOpen, or Refused for an offset off the record grid or beyond the end.
+    ZvResult editfahrt(const transport& t);
+    // Done, NoMore (none there, or not yet), or Refused for a damaged record or a failed read.
+    // A record whose own offset differs from its position is damaged: First and Next step over
+    // it (counted in skippedrecords) unless it is the last one, which may still be in writing;
+    // Previous steps back over it; AtOffset and Last refuse it, and Next goes on after it.
+    ZvResult readfahrt(transport& t, FahrtReadMode mode, HistoryOffset offset = HistoryOffset{0});
+
+    ZvResult initTANindex();
+    // Records offset as the latest record of tan; returns the previous latest, or offset itself
+    // when tan is new to the index. TAN 0 is never kept.
+    HistoryOffset searchTANindex(Tan tan, HistoryOffset offset);
+
+    uint64_t skippedrecords() const { return m_skipped; }
+
+  private:
+    struct TanSlot {
+        uint32_t tan = 0;
+        uint32_t offset = 0;
+        bool used = false;
+    };
+
+    int findSlot(uint32_t tan) const;
+    void remember(uint32_t tan, uint32_t offset);
+    void clearIndex();
+    ZvResult openWriter(RecordFile::Access access);
+    bool linkedRecord(uint32_t offset, uint32_t tan, transport& record) const;
+    ZvResult readRecord(transport& t, int64_t pos, FahrtReadMode mode);
+
+    QString m_path;
+    RecordFile m_reader;
+    RecordFile m_writer;
+    std::array<TanSlot, tanIndexSize> m_index{};
+    int m_cursor = 0;
+    bool m_indexStale = false;
+    int64_t m_next = 0; // where Next reads
+    transport m_last{};
+    uint64_t m_skipped = 0;
+};

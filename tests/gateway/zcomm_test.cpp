@@ -1,0 +1,361 @@
+#include "apps/gateway/serial/commcodes.h"
+#include "apps/gateway/serial/linesettings.h"
+#include "apps/gateway/serial/zcomm.h"
+#include "tests/gateway/pty.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include <termios.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The line the gateway gives its ports; the first three also ask for DSR flow control.
+CommProperties gatewayLine(const QByteArray& port, bool dsrFlow) {
+    CommProperties line;
+    line.Port = port;
+    line.BaudRate = 38400;
+    line.DSRFlowCtl = dsrFlow;
+    return line;
+}
+
+// Runs the event loop until `done` holds; the bound only keeps a failing test from hanging.
+bool processUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Lets queued notices arrive, to show that none does.
+void settle() {
+    processUntil([] { return false; }, 200ms);
+}
+
+// Waits, without running the event loop, until the port holds `count` received bytes.
+bool waitQueued(const TZComm& comm, uint32_t count) {
+    for (int i = 0; i < 500 && comm.GetQCountIn() < count; ++i)
+        QThread::msleep(10);
+    return comm.GetQCountIn() == count;
+}
+
+QByteArray everyByteButXonXoff() {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x11 && b != 0x13)
+            bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+class ZCommTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "serial_tests";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(pty.isOpen());
+        comm.properties() = gatewayLine(pty.path(), false);
+        QObject::connect(&comm, &TZComm::dataAvailable, [this](TZComm* sender) {
+            EXPECT_EQ(sender, &comm);
+            ++notices;
+            if (readOnNotice)
+                received += comm.GetText();
+        });
+        QObject::connect(&comm, &TZComm::errorOccurred,
+                         [this](TZComm* sender, int error, const QByteArray& text) {
+                             EXPECT_EQ(sender, &comm);
+                             errors.push_back({error, text});
+                         });
+    }
+
+    struct Reported {
+        int error;
+        QByteArray text;
+    };
+
+    Pty pty;
+    TZComm comm;
+    int notices = 0;
+    bool readOnNotice = true;
+    QByteArray received;
+    std::vector<Reported> errors;
+};
+
+} // namespace
+
+TEST_F(ZCommTest, OpenFailsCleanlyOnWhatIsNoPort) {
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("ttyS0")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QByteArray ports[] = {dir.filePath(QStringLiteral("missing")).toLocal8Bit(),
+                                plain.fileName().toLocal8Bit(), QByteArray()};
+    for (const QByteArray& port : ports) {
+        SCOPED_TRACE(port.toStdString());
+        comm.properties().Port = port;
+        EXPECT_EQ(comm.OpenConnection(), comm::Failed);
+        EXPECT_EQ(comm.Connected(), 0);
+        EXPECT_TRUE(comm.GetText().isEmpty());
+        EXPECT_EQ(comm.SetText("1\r"), comm::Failed);
+        EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+    }
+    EXPECT_EQ(plain.size(), 0) << "nothing may be written into a file that is not a port";
+}
+
+TEST_F(ZCommTest, OpensClosesAndReopens) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    EXPECT_EQ(comm.Connected(), 1);
+    EXPECT_EQ(comm.OpenConnection(), comm::Failed) << "already open";
+    EXPECT_EQ(comm.Connected(), 1);
+    EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+    EXPECT_EQ(comm.Connected(), 0);
+
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    ASSERT_TRUE(pty.send("0BFC05460102039959590\r"));
+    EXPECT_TRUE(processUntil([this] { return received.size() == 22; }));
+    EXPECT_EQ(received, "0BFC05460102039959590\r");
+    EXPECT_EQ(comm.SetText("back\r"), comm::Succeeded);
+    EXPECT_EQ(pty.receive(5), "back\r");
+    EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+}
+
+TEST_F(ZCommTest, APortHasOneOwnerAtATime) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    TZComm other;
+    other.properties() = comm.properties();
+    EXPECT_EQ(other.OpenConnection(), comm::Failed);
+    EXPECT_EQ(other.Connected(), 0);
+    EXPECT_EQ(comm.SetText("still ours\r"), comm::Succeeded) << "the refused open left it alone";
+
+    comm.CloseConnection();
+    EXPECT_EQ(other.OpenConnection(), comm::Succeeded);
+}
+
+TEST_F(ZCommTest, OpenSetsTheLineRawWithXonXoff) {
+    comm.properties().DSRFlowCtl = true;
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+
+    termios line{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), B38400);
+    EXPECT_EQ(cfgetispeed(&line), B38400);
+    EXPECT_EQ(line.c_cflag & CSIZE, tcflag_t{CS8});
+    EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
+    EXPECT_EQ(line.c_iflag & (IXON | IXOFF), tcflag_t{IXON | IXOFF});
+    EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXANY | INPCK | PARMRK), 0u);
+    EXPECT_EQ(line.c_oflag & OPOST, 0u);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(line.c_cc[VSTART], 17);
+    EXPECT_EQ(line.c_cc[VSTOP], 19);
+    EXPECT_TRUE(comm.properties().DSRFlowCtl) << "kept, though Linux cannot act on it";
+}
+
+TEST(LineSettings, FramesAreSetAndWhatTheLineCannotDoIsRefused) {
+    struct Case {
+        const char* name;
+        int32_t baud;
+        TDataBits bits;
+        TParity parity;
+        TStopBits stop;
+        bool checkParity;
+        bool accepted;
+        tcflag_t frame; // CSIZE, PARENB, PARODD, CMSPAR, CSTOPB
+        tcflag_t input; // INPCK
+    } cases[] = {
+        {"8N1", 38400, TDataBits::databits8, TParity::no_parity, TStopBits::stop1, true, true, CS8,
+         0},
+        {"7E2", 9600, TDataBits::databits7, TParity::even_parity, TStopBits::stop2, true, true,
+         CS7 | PARENB | CSTOPB, INPCK},
+        {"8O1 unchecked", 19200, TDataBits::databits8, TParity::odd_parity, TStopBits::stop1, false,
+         true, CS8 | PARENB | PARODD, 0},
+        {"6M1", 1200, TDataBits::databits6, TParity::mark_parity, TStopBits::stop1, true, true,
+         CS6 | PARENB | CMSPAR | PARODD, INPCK},
+        {"8S1", 4800, TDataBits::databits8, TParity::space_parity, TStopBits::stop1, true, true,
+         CS8 | PARENB | CMSPAR, INPCK},
+        {"5N1.5", 110, TDataBits::databits5, TParity::no_parity, TStopBits::stop1x5, true, true,
+         CS5 | CSTOPB, 0},
+        {"odd baud rate", 12345, TDataBits::databits8, TParity::no_parity, TStopBits::stop1, true,
+         false, 0, 0},
+        {"4 data bits", 9600, TDataBits::databits4, TParity::no_parity, TStopBits::stop1, true,
+         false, 0, 0},
+        {"8N1.5", 9600, TDataBits::databits8, TParity::no_parity, TStopBits::stop1x5, true, false,
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommProperties properties;
+        properties.BaudRate = c.baud;
+        properties.DataBits = c.bits;
+        properties.Parity = c.parity;
+        properties.StopBits = c.stop;
+        properties.EnableParity = c.checkParity;
+        termios line{};
+        ASSERT_EQ(applyLineSettings(line, properties), c.accepted);
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), c.frame);
+        EXPECT_EQ(line.c_iflag & INPCK, c.input);
+        EXPECT_TRUE(lineSettingsTaken(line, line));
+    }
+}
+
+TEST(LineSettings, LineTimeCountsEveryBitOfACharacter) {
+    CommProperties properties;
+    properties.BaudRate = 38400;
+    EXPECT_EQ(lineTime(properties, 3840), 1000ms) << "8N1: ten bits a character";
+    EXPECT_EQ(lineTime(properties, 1), 1ms) << "rounded up";
+    properties.Parity = TParity::even_parity;
+    properties.StopBits = TStopBits::stop2;
+    EXPECT_EQ(lineTime(properties, 3840), 1200ms);
+}
+
+TEST_F(ZCommTest, ABurstIsOneNoticeAndIsReadWhole) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    QByteArray burst;
+    for (int i = 0; i < 12; ++i)
+        burst += "0BFC054601020399595905\r";
+    ASSERT_TRUE(pty.send(burst));
+    ASSERT_TRUE(waitQueued(comm, burst.size()));
+
+    EXPECT_TRUE(processUntil([this] { return notices > 0; }));
+    settle();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(received, burst);
+}
+
+TEST_F(ZCommTest, AHandlerThatReadsInPiecesIsNoticedUntilAllIsRead) {
+    comm.properties().MaxReadLength = 4;
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    ASSERT_TRUE(pty.send("0123456789"));
+    ASSERT_TRUE(waitQueued(comm, 10));
+    EXPECT_TRUE(processUntil([this] { return received.size() == 10; }));
+    EXPECT_EQ(received, "0123456789");
+    EXPECT_EQ(notices, 3);
+}
+
+TEST_F(ZCommTest, AnUnreadNoticeHoldsBackTheNextUntilTheNextRead) {
+    readOnNotice = false;
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    ASSERT_TRUE(pty.send("a"));
+    EXPECT_TRUE(processUntil([this] { return notices == 1; }));
+    ASSERT_TRUE(pty.send("b"));
+    ASSERT_TRUE(waitQueued(comm, 2));
+    settle();
+    EXPECT_EQ(notices, 1);
+
+    EXPECT_EQ(comm.GetText(), "ab") << "a poll of the port finds what the handler left";
+    ASSERT_TRUE(pty.send("c"));
+    EXPECT_TRUE(processUntil([this] { return notices == 2; }));
+}
+
+TEST_F(ZCommTest, NothingQueuedReadsEmptyWithoutNotice) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    EXPECT_TRUE(comm.GetText().isEmpty());
+    EXPECT_EQ(comm.GetQCountIn(), 0u);
+    settle();
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(ZCommTest, EveryByteButXonXoffCrossesUnchanged) {
+    const QByteArray bytes = everyByteButXonXoff();
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+
+    ASSERT_TRUE(pty.send(bytes));
+    EXPECT_TRUE(processUntil([&] { return received.size() >= bytes.size(); }));
+    EXPECT_EQ(received.toHex(' '), bytes.toHex(' '));
+    EXPECT_EQ(received.count('\r'), 1) << "CR reaches the line splitter as CR";
+    EXPECT_EQ(received.count('\x8C'), 1);
+
+    EXPECT_EQ(comm.SetText(bytes), comm::Succeeded);
+    EXPECT_EQ(pty.receive(bytes.size()).toHex(' '), bytes.toHex(' '));
+}
+
+TEST_F(ZCommTest, AWriteThatCannotCompleteFailsAndCloseStillWorks) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    const QByteArray chunk(1024, 'A');
+    int accepted = 0;
+    bool failed = false;
+    // The far end never reads: the pair's buffers fill, and one write runs into its deadline.
+    for (int i = 0; i < 1024 && !failed; ++i) {
+        if (comm.SetText(chunk) == comm::Succeeded)
+            ++accepted;
+        else
+            failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_GT(accepted, 0);
+    EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+    EXPECT_EQ(comm.Connected(), 0);
+    EXPECT_EQ(comm.OpenConnection(), comm::Succeeded);
+}
+
+TEST_F(ZCommTest, XoffFromTheFarEndHoldsWritesUntilXon) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    // The byte behind each flow character shows that the port has taken the character.
+    ASSERT_TRUE(pty.send("\x13x"));
+    ASSERT_TRUE(waitQueued(comm, 1));
+    EXPECT_EQ(comm.SetText("held\r"), comm::Failed);
+
+    ASSERT_TRUE(pty.send("\x11y"));
+    ASSERT_TRUE(waitQueued(comm, 2));
+    EXPECT_EQ(comm.SetText("free\r"), comm::Succeeded);
+    EXPECT_EQ(pty.receive(5), "free\r") << "nothing of the failed write goes out late";
+    EXPECT_TRUE(pty.receive(1, 200ms).isEmpty());
+}
+
+TEST_F(ZCommTest, CloseAndDestructionEndTheThreadAndDropItsNotice) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    ASSERT_TRUE(pty.send("late\r"));
+    ASSERT_TRUE(waitQueued(comm, 5));
+    EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+    settle();
+    EXPECT_EQ(notices, 0) << "a notice posted before the close is not delivered";
+
+    {
+        TZComm open;
+        open.properties() = comm.properties();
+        ASSERT_EQ(open.OpenConnection(), comm::Succeeded);
+        ASSERT_TRUE(pty.send("x"));
+    }
+    settle();
+    EXPECT_EQ(comm.OpenConnection(), comm::Succeeded) << "destruction released the port";
+}
+
+TEST_F(ZCommTest, LineErrorsAreReportedOnceJustBeforeTheRead) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    readOnNotice = false;
+    comm.injectLineErrors(comm::FrameError | comm::Overrun);
+    EXPECT_EQ(comm.GetQCountIn(), 0u) << "looking at the queue does not swallow errors";
+    ASSERT_TRUE(pty.send("ab\r"));
+    ASSERT_TRUE(waitQueued(comm, 3));
+
+    EXPECT_EQ(comm.GetText(), "ab\r") << "the read goes on";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].error, int{comm::FrameError | comm::Overrun});
+    EXPECT_EQ(errors[0].text, "Read Error");
+    EXPECT_TRUE(comm.GetText().isEmpty());
+    EXPECT_EQ(errors.size(), 1u);
+
+    comm.injectLineErrors(comm::ParityError);
+    EXPECT_EQ(comm.GetTransmissionStatus(), uint32_t{comm::ParityError});
+    EXPECT_EQ(comm.GetTransmissionStatus(), 0u);
+    comm.GetText();
+    EXPECT_EQ(errors.size(), 1u);
+}
