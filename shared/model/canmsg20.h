@@ -2,8 +2,10 @@
 
 #include "shared/model/hostendian.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #pragma pack(push, 1)
 
@@ -69,4 +71,21 @@ constexpr uint8_t canLine(const canmsg20& m) {
 
 constexpr uint32_t makeCanPosition(uint32_t offset, uint8_t line) {
     return (offset & canPositionOffsetMask) | static_cast<uint32_t>(line) << canPositionLineShift;
+}
+
+// A telegram as a program fills it: the data bytes in front (beyond ten they are cut off), no
+// position and no time, which the writer of the file sets.
+inline canmsg20 maketelegram(uint8_t zone, uint8_t sender, uint8_t receiver, uint8_t command,
+                             const std::vector<uint8_t>& data, uint8_t kind = canKindNormal,
+                             uint8_t flags = 0) {
+    canmsg20 m{};
+    m.zone = zone;
+    m.sender = sender;
+    m.receiver = receiver;
+    m.command = command;
+    m.kind = kind;
+    m.flags = flags;
+    m.length = static_cast<uint8_t>(std::min<std::size_t>(data.size(), canMaxDataLength));
+    std::copy_n(data.begin(), m.length, m.data);
+    return m;
 }

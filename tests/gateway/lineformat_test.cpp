@@ -49,16 +49,7 @@ void expectFields(const canmsg20& m, const Fields& f) {
 
 canmsg20 record(uint8_t zone, uint8_t sender, uint8_t receiver, uint8_t command, uint8_t kind,
                 uint8_t flags, std::vector<uint8_t> data) {
-    canmsg20 m{};
-    m.zone = zone;
-    m.sender = sender;
-    m.receiver = receiver;
-    m.command = command;
-    m.kind = kind;
-    m.flags = flags;
-    m.length = static_cast<uint8_t>(data.size());
-    std::memcpy(m.data, data.data(), std::min<size_t>(data.size(), canMaxDataLength));
-    return m;
+    return maketelegram(zone, sender, receiver, command, data, kind, flags);
 }
 
 constexpr uint8_t pcTrailer[3] = {0x59, 0x59, 0x99};

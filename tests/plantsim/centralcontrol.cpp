@@ -60,17 +60,9 @@ void CentralControl::setDownloadBlocks(int line, uint8_t kindCode, QList<SimBloc
 
 canmsg20 CentralControl::plantTelegram(int line, uint8_t zone, uint8_t sender, uint8_t receiver,
                                        uint8_t command, const std::vector<uint8_t>& data) const {
-    canmsg20 m{};
-    m.zone = zone;
-    m.sender = sender;
-    m.receiver = receiver;
-    m.command = command;
-    m.kind = canKindNormal;
     // A zone other than the line's own travels in the extended form, which carries it.
-    m.flags = zone == lineZone(line) ? 0 : canFlagExtended;
-    m.length = static_cast<uint8_t>(std::min<size_t>(data.size(), canMaxDataLength));
-    std::copy_n(data.begin(), m.length, m.data);
-    return m;
+    return maketelegram(zone, sender, receiver, command, data, canKindNormal,
+                        zone == lineZone(line) ? 0 : canFlagExtended);
 }
 
 void CentralControl::onTelegram(int line, const canmsg20& m, SimClock::time_point now) {

@@ -33,7 +33,9 @@ struct EchoSetting {
 struct SimReceived {
     int line = 0;
     QByteArray text; // CR included
-    canmsg20 msg{};  // decoded by the suite's own receive rules with the line's zone
+    // Decoded by the suite's own receive rules with the line's zone. Lines in the short form have
+    // no length byte, so they read as damaged; their text is what counts.
+    canmsg20 msg{};
     SimClock::time_point at{};
 };
 
@@ -66,7 +68,7 @@ class PlantSim {
     // Called on the worker thread, without any lock held, for every received line.
     void setObserver(std::function<void(const SimReceived&)> observer);
 
-    // False when the line format cannot carry the telegram.
+    // In the long form, as central controls send. False when the form cannot carry the telegram.
     bool sendTelegram(int line, const canmsg20& m, LineFault fault = LineFault::none);
     void sendGarbage(int line, int count);
     void sendBlock(int line, SimBlock block);

@@ -27,16 +27,7 @@ constexpr uint8_t zone1 = 1;
 
 canmsg20 telegram(uint8_t zone, uint8_t sender, uint8_t receiver, uint8_t command,
                   std::vector<uint8_t> data, uint8_t flags = 0, uint8_t kind = canKindNormal) {
-    canmsg20 m{};
-    m.zone = zone;
-    m.sender = sender;
-    m.receiver = receiver;
-    m.command = command;
-    m.kind = kind;
-    m.flags = flags;
-    m.length = static_cast<uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), m.data);
-    return m;
+    return maketelegram(zone, sender, receiver, command, data, kind, flags);
 }
 
 std::vector<uint8_t> dataOf(const canmsg20& m) { return {m.data, m.data + m.length}; }
