@@ -1,1 +1,131 @@
-int main(){}
+// Appending transports with their TAN chains, and reading the history in order, each against the
+// fastest way to read the same file: one 108-byte pread per record.
+#include "platform/zvpath.h"
+#include "shared/model/transport.h"
+#include "shared/model/zvfahrt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr int recordCount = 20'000;
+// Every TAN comes back twice, 500 appends later each time: always inside the index, never next
+// to its previous record.
+constexpr int tanSpacing = 500;
+constexpr int stepsPerTan = 3;
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+uint32_t tanOf(int i) {
+    const int block = i / (tanSpacing * stepsPerTan);
+    return static_cast<uint32_t>(1000 + block * tanSpacing + i % tanSpacing);
+}
+
+int plainPass(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    transport t;
+    int count = 0;
+    for (off_t pos = 0; ::pread(fd, &t, sizeof t, pos) == sizeof t; pos += sizeof t)
+        ++count;
+    ::close(fd);
+    return count;
+}
+
+int appendPass(const QString& path) {
+    TZVFahrt history;
+    history.init(path);
+    int count = 0;
+    for (int i = 0; i < recordCount; ++i) {
+        transport t{};
+        t.tan = tanOf(i);
+        t.starttime = 42000.0 + i / 86400.0;
+        if (history.writefahrt(t) == ZvResult::Done)
+            ++count;
+    }
+    history.shutdown();
+    return count;
+}
+
+int readPass(TZVFahrt& history) {
+    transport t;
+    int count = 0;
+    for (ZvResult r = history.readfahrt(t, FahrtReadMode::First); r == ZvResult::Done;
+         r = history.readfahrt(t, FahrtReadMode::Next))
+        ++count;
+    return count;
+}
+
+void reportRatio(benchmark::State& state, int64_t records, Seconds measured, Seconds plain) {
+    state.counters["records_per_second"] =
+        benchmark::Counter(static_cast<double>(records) / measured.count());
+    state.counters["plain_records_per_second"] =
+        benchmark::Counter(static_cast<double>(records) / plain.count());
+    state.counters["ratio_vs_plain_read"] = plain.count() / measured.count();
+}
+
+void BM_HistoryAppend(benchmark::State& state) {
+    Seconds plainTime{0};
+    Seconds appendTime{0};
+    int64_t records = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString path = zvpath::join(dir.path(), historyFileName());
+        const auto t0 = Clock::now();
+        const int appended = appendPass(path);
+        const auto t1 = Clock::now();
+        const int plain = plainPass(path);
+        const auto t2 = Clock::now();
+        if (appended != recordCount || plain != recordCount)
+            state.SkipWithError("not every record was appended");
+        appendTime += t1 - t0;
+        plainTime += t2 - t1;
+        records += appended;
+        state.SetIterationTime(Seconds(t1 - t0).count());
+    }
+    reportRatio(state, records, appendTime, plainTime);
+}
+
+void BM_HistoryReadNext(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = zvpath::join(dir.path(), historyFileName());
+    if (appendPass(path) != recordCount) {
+        state.SkipWithError("cannot build the history");
+        return;
+    }
+    // init reads the whole file once for the TAN index; that is not part of the pass.
+    TZVFahrt history;
+    history.init(path);
+    Seconds plainTime{0};
+    Seconds readTime{0};
+    int64_t records = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const int plain = plainPass(path);
+        const auto t1 = Clock::now();
+        const int read = readPass(history);
+        const auto t2 = Clock::now();
+        if (plain != recordCount || read != recordCount)
+            state.SkipWithError("not every record was read");
+        plainTime += t1 - t0;
+        readTime += t2 - t1;
+        records += read;
+        state.SetIterationTime(Seconds(t2 - t1).count());
+    }
+    reportRatio(state, records, readTime, plainTime);
+}
+
+} // namespace
+
+BENCHMARK(BM_HistoryAppend)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReadNext)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -34,8 +34,8 @@ struct LogFixture {
             throw std::runtime_error("no temporary folder");
         dataDir = zvpath::folder(dir.path());
         hour = *encodeDateTime({2015, 3, 3, 14, 0, 0, 0});
-        QDir().mkpath(zvpath::join(dataDir, canDataFolderName));
-        logPath = zvpath::join(zvpath::join(dataDir, canDataFolderName), canLogFileName(hour));
+        QDir().mkpath(zvpath::join(dataDir, canDataFolderName()));
+        logPath = zvpath::join(zvpath::join(dataDir, canDataFolderName()), canLogFileName(hour));
         std::vector<canmsg20> records(recordCount);
         for (int i = 0; i < recordCount; ++i) {
             canmsg20& m = records[static_cast<size_t>(i)];

@@ -1,37 +1,37 @@
 #include "shared/model/logfilename.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
-const QString prefix = QStringLiteral("ZV20CAN");
-const QString extension = QStringLiteral(".CAN");
+// Views of literals need no start-up code, so these names are usable before main() too.
+constexpr QStringView prefix = u"ZV20CAN";
+constexpr QStringView extension = u".CAN";
 constexpr qsizetype stampLength = 10; // yyyymmddhh
+
+bool allDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 } // namespace
 
 QString canLogFileName(ZvDateTime time) {
     const DateTimeFields f = decodeDateTime(time);
-    return prefix + QString::number(f.year) +
-           QStringLiteral("%1%2%3")
-               .arg(f.month, 2, 10, QLatin1Char('0'))
-               .arg(f.day, 2, 10, QLatin1Char('0'))
-               .arg(f.hour, 2, 10, QLatin1Char('0')) +
-           extension;
+    return QString::asprintf("ZV20CAN%d%02d%02d%02d.CAN", f.year, f.month, f.day, f.hour);
 }
 
 bool isCanLogFileName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("\\AZV20CAN[0-9]{10}\\.CAN\\z"));
-    return pattern.match(name).hasMatch();
+    return name.size() == prefix.size() + stampLength + extension.size() &&
+           name.startsWith(prefix) && name.endsWith(extension) &&
+           allDigits(QStringView(name).mid(prefix.size(), stampLength));
 }
 
 std::optional<ZvDateTime> canLogFileHour(const QString& path) {
     if (path.size() < stampLength + extension.size())
         return std::nullopt;
     const QString stamp = path.mid(path.size() - extension.size() - stampLength, stampLength);
-    for (const QChar c : stamp)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
+    if (!allDigits(stamp))
+        return std::nullopt;
     DateTimeFields f;
     f.year = stamp.mid(0, 4).toInt();
     f.month = stamp.mid(4, 2).toInt();

@@ -8,7 +8,7 @@
 
 // Names of the hourly message-log files: "ZV20CAN" + year + month, day and hour of two digits
 // each + ".CAN", so that the names of one folder sort in time order.
-inline const QString canDataFolderName = QStringLiteral("CAN-Data");
+inline QString canDataFolderName() { return QStringLiteral("CAN-Data"); }
 
 QString canLogFileName(ZvDateTime time);
 

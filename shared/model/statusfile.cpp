@@ -100,6 +100,6 @@ void StatusFiles::close() {
     m_status2.close();
 }
 
-QString statusFilePath(const QString& dbdir) { return zvpath::join(dbdir, statusFileName); }
+QString statusFilePath(const QString& dbdir) { return zvpath::join(dbdir, statusFileName()); }
 
-QString status2FilePath(const QString& dbdir) { return zvpath::join(dbdir, status2FileName); }
+QString status2FilePath(const QString& dbdir) { return zvpath::join(dbdir, status2FileName()); }

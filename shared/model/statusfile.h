@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-inline const QString statusFileName = QStringLiteral("ZV20Status.zvw");
-inline const QString status2FileName = QStringLiteral("ZV20Status2.zvw");
+inline QString statusFileName() { return QStringLiteral("ZV20Status.zvw"); }
+inline QString status2FileName() { return QStringLiteral("ZV20Status2.zvw"); }
 
 // One device status file: a record for every device id, record n at n times the record size and
 // carrying n in its first two bytes. Handles are opened on first use and kept; both follow the

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +20,16 @@ constexpr uint32_t stuckReads = 15;
 // More invalid reads in a row than this are reported as "nothing more" to polling callers.
 constexpr uint32_t invalidReadsReported = 20;
 constexpr ZvDateTime futureTolerance = 2.0; // days
+constexpr std::chrono::seconds latestValidLifetime{1};
+constexpr int64_t msecsPerHour = 3'600'000;
+
+// Hours since the epoch as the file names count them (times are rounded to whole milliseconds
+// first); -1 for times before the epoch, whose names are built the long way.
+int64_t hourNumber(ZvDateTime time) {
+    if (time < 0)
+        return -1;
+    return std::llround(time * static_cast<double>(msecsPerDay)) / msecsPerHour;
+}
 
 bool sameHour(ZvDateTime a, ZvDateTime b) {
     const DateTimeFields fa = decodeDateTime(a);
@@ -33,7 +44,10 @@ void TZVCAN::init(const QString& folder, ZvDateTime starttime) {
     m_starttime = starttime;
 }
 
-void TZVCAN::shutdown() { m_file.close(); }
+void TZVCAN::shutdown() {
+    m_file.close();
+    fileChanged();
+}
 
 int64_t TZVCAN::filesize() const {
     return m_file.isOpen() ? std::max<int64_t>(m_file.size(), 0) : 0;
@@ -41,7 +55,7 @@ int64_t TZVCAN::filesize() const {
 
 QString TZVCAN::candbname(ZvDateTime time) { return canLogFileName(time); }
 
-QString TZVCAN::logFolder() const { return zvpath::join(m_base, canDataFolderName); }
+QString TZVCAN::logFolder() const { return zvpath::join(m_base, canDataFolderName()); }
 
 ZvResult TZVCAN::opencanfilebytime(ZvDateTime time) {
     return opencanfilebyname(zvpath::join(logFolder(), candbname(time)));
@@ -50,10 +64,33 @@ ZvResult TZVCAN::opencanfilebytime(ZvDateTime time) {
 ZvResult TZVCAN::opencanfilebyname(const QString& path) {
     if (m_file.isOpen() && m_file.path() == path)
         return ZvResult::Done;
+    fileChanged();
     if (!m_file.open(path, RecordFile::Access::ReadOnly))
         return ZvResult::NotFound;
     setcanfiletime(path, 0);
     return ZvResult::Done;
+}
+
+void TZVCAN::fileChanged() {
+    m_knownSize = 0;
+    m_openHour = -1;
+}
+
+bool TZVCAN::followReplacement() {
+    if (m_file.reopenIfReplaced() != RecordFile::Follow::Reopened)
+        return false;
+    m_knownSize = 0;
+    return true;
+}
+
+ZvResult TZVCAN::openFileOf(ZvDateTime time) {
+    const int64_t hour = hourNumber(time);
+    if (m_file.isOpen() && hour >= 0 && hour == m_openHour)
+        return ZvResult::Done;
+    const ZvResult result = opencanfilebytime(time);
+    if (result == ZvResult::Done)
+        m_openHour = hour;
+    return result;
 }
 
 void TZVCAN::setcanfiletime(const QString& path, ZvDateTime time) {
@@ -65,7 +102,8 @@ ZvResult TZVCAN::findcan(ZvDateTime time, CanFindMode mode) {
     if (!QFileInfo(folder).isDir())
         return ZvResult::FolderMissing;
     QStringList names;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
         if (isCanLogFileName(name))
             names.append(name);
     std::sort(names.begin(), names.end());
@@ -102,7 +140,15 @@ ZvResult TZVCAN::findcan(ZvDateTime time, CanFindMode mode) {
 }
 
 bool TZVCAN::timecheck(ZvDateTime time) const {
-    return m_starttime <= time && time <= zvclock::now() + futureTolerance;
+    if (time < m_starttime)
+        return false;
+    // Asking the clock costs more than reading a record, so its answer is kept for a second.
+    const auto moment = std::chrono::steady_clock::now();
+    if (moment >= m_latestValidExpiry || time > m_latestValid) {
+        m_latestValid = zvclock::now() + futureTolerance;
+        m_latestValidExpiry = moment + latestValidLifetime;
+    }
+    return time <= m_latestValid;
 }
 
 bool TZVCAN::checkcanmsgtime(ZvDateTime time) const {
@@ -112,8 +158,6 @@ bool TZVCAN::checkcanmsgtime(ZvDateTime time) const {
 bool TZVCAN::valid(const canmsg20& record, int64_t pos) const {
     return canOffset(record) == pos && record.time != 0 && checkcanmsgtime(record.time);
 }
-
-ZvResult TZVCAN::openFileOf(ZvDateTime time) { return opencanfilebytime(time); }
 
 ZvResult TZVCAN::readAt(canmsg20& msg, int64_t pos) {
     canmsg20 record;
@@ -153,7 +197,6 @@ ZvResult TZVCAN::resync(canmsg20& msg, int64_t from, int64_t size) {
             return ZvResult::Done;
         }
     }
-    m_skipped += static_cast<uint64_t>((size - from + recordSize - 1) / recordSize);
     return ZvResult::NotFound;
 }
 
@@ -161,17 +204,19 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
     if (openFileOf(m_lastgood.time) != ZvResult::Done)
         return ZvResult::NotFound;
     const int64_t next = canOffset(m_lastgood) + recordSize;
-    int64_t size = m_file.size();
-    if (next < size && m_invalid < stuckReads)
+    if (next >= m_knownSize)
+        m_knownSize = m_file.size();
+    if (next < m_knownSize && m_invalid < stuckReads)
         return readAt(msg, next);
 
     // At the end of the file or stuck on a record that stays invalid. A repair may have put a
     // new file in place under the same name.
-    if (m_file.reopenIfReplaced() == RecordFile::Follow::Reopened) {
-        size = m_file.size();
-        if (next < size && m_invalid < stuckReads)
+    if (followReplacement()) {
+        m_knownSize = m_file.size();
+        if (next < m_knownSize && m_invalid < stuckReads)
             return readAt(msg, next);
     }
+    const int64_t size = m_knownSize;
     if (findcan(m_lastgood.time, CanFindMode::OfTime) != ZvResult::Done)
         return ZvResult::NotFound;
     if (findcan(0, CanFindMode::Next) != ZvResult::Done) {
@@ -184,7 +229,11 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
         return ZvResult::Done;
     if (opencanfilebyname(m_canpath) != ZvResult::Done)
         return ZvResult::NotFound;
-    return readAt(msg, 0);
+    const ZvResult result = readAt(msg, 0);
+    // The damaged tail counts as lost once the reader has really left it.
+    if (result == ZvResult::Done && next < size)
+        m_skipped += static_cast<uint64_t>((size - next + recordSize - 1) / recordSize);
+    return result;
 }
 
 ZvResult TZVCAN::readcan(canmsg20& msg, CanReadMode mode, uint32_t offset, ZvDateTime time) {
@@ -194,7 +243,7 @@ ZvResult TZVCAN::readcan(canmsg20& msg, CanReadMode mode, uint32_t offset, ZvDat
         if (findcan(0, CanFindMode::First) != ZvResult::Done ||
             opencanfilebyname(m_canpath) != ZvResult::Done)
             return ZvResult::NotFound;
-        m_file.reopenIfReplaced();
+        followReplacement();
         return readAt(msg, 0);
     case CanReadMode::Previous: {
         if (openFileOf(m_lastgood.time) != ZvResult::Done)
@@ -213,7 +262,7 @@ ZvResult TZVCAN::readcan(canmsg20& msg, CanReadMode mode, uint32_t offset, ZvDat
     case CanReadMode::AtOffset:
         if (opencanfilebytime(time) != ZvResult::Done)
             return ZvResult::NotFound;
-        m_file.reopenIfReplaced();
+        followReplacement();
         if (m_file.size() < offset)
             return ZvResult::NotFound;
         return readAt(msg, offset);
@@ -223,12 +272,12 @@ ZvResult TZVCAN::readcan(canmsg20& msg, CanReadMode mode, uint32_t offset, ZvDat
         if (findcan(0, CanFindMode::Last) != ZvResult::Done ||
             opencanfilebyname(m_canpath) != ZvResult::Done)
             return ZvResult::NotFound;
-        m_file.reopenIfReplaced();
+        followReplacement();
         return readLast(msg, ZvResult::NotFound);
     case CanReadMode::LastOfHour:
         if (time == 0 || opencanfilebytime(time) != ZvResult::Done)
             return ZvResult::NotFound;
-        m_file.reopenIfReplaced();
+        followReplacement();
         return readLast(msg, ZvResult::NotFound);
     }
     return ZvResult::NotFound;

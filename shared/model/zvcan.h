@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 
 enum class CanReadMode : uint8_t {
@@ -51,6 +52,9 @@ class TZVCAN : public TZVBasic {
     void setcanfiletime(const QString& path, ZvDateTime time);
     // Settles on a log file by the sorted listing of "CAN-Data": Done, NotFound or FolderMissing.
     ZvResult findcan(ZvDateTime time, CanFindMode mode);
+    // The upper end, now + 2 days, is taken from a "now" at most a second old; a time beyond it
+    // is checked again against the current "now" before it is refused. So a clock set back
+    // takes effect within a second.
     bool timecheck(ZvDateTime time) const;
     bool checkcanmsgtime(ZvDateTime time) const;
 
@@ -61,10 +65,15 @@ class TZVCAN : public TZVBasic {
     uint64_t skippedrecords() const { return m_skipped; }
 
   private:
+    // The file of the hour of time; does not build its name again while that file is open.
     ZvResult openFileOf(ZvDateTime time);
+    void fileChanged();
+    // A repair may have put a new file in place under the open name; true when it is open now.
+    bool followReplacement();
     ZvResult readNext(canmsg20& msg);
     ZvResult readAt(canmsg20& msg, int64_t pos);
     ZvResult readLast(canmsg20& msg, ZvResult tooShort);
+    // The first valid record between from and size, taken as the last good one.
     ZvResult resync(canmsg20& msg, int64_t from, int64_t size);
     bool valid(const canmsg20& record, int64_t pos) const;
     QString logFolder() const;
@@ -78,4 +87,11 @@ class TZVCAN : public TZVBasic {
     uint32_t m_invalid = 0;
     canmsg20 m_lastgood{};
     uint64_t m_skipped = 0;
+
+    // Files only grow, so a size once seen stays true; it is looked at again only when a read
+    // would go beyond it.
+    int64_t m_knownSize = 0;
+    int64_t m_openHour = -1; // hour number of the open file when it was opened by a time
+    mutable ZvDateTime m_latestValid = 0;
+    mutable std::chrono::steady_clock::time_point m_latestValidExpiry{};
 };

@@ -5,7 +5,9 @@
 
 namespace {
 
-const qint64 epochJulianDay = QDate(1899, 12, 30).toJulianDay();
+// Julian day number of 30 December 1899, as a constant so that conversions work in static
+// initialisers of other files too.
+constexpr qint64 epochJulianDay = 2415019;
 
 } // namespace
 

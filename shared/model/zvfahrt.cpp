@@ -1,5 +1,6 @@
 #include "shared/model/zvfahrt.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -30,6 +31,11 @@ void TZVFahrt::init(const QString& path) {
 void TZVFahrt::shutdown() {
     m_reader.close();
     m_writer.close();
+}
+
+int64_t TZVFahrt::filesize() const {
+    const RecordFile& file = m_reader.isOpen() ? m_reader : m_writer;
+    return std::max<int64_t>(file.size(), 0);
 }
 
 ZvResult TZVFahrt::openfahrtdbwrite() { return openWriter(RecordFile::Access::Create); }

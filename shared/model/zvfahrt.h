@@ -10,6 +10,10 @@
 #include <array>
 #include <cstdint>
 
+// The history in the shared data folder, and each PC's copy of it in its local data directory.
+inline QString historyFileName() { return QStringLiteral("JobHist20.zvw"); }
+inline QString historyCopyFileName() { return QStringLiteral("JobHist20_copy.zvw"); }
+
 // Byte offset of a record in a history file, and a transport number. Both are 32-bit numbers in
 // the records; distinct types keep one from being passed for the other.
 enum class HistoryOffset : uint32_t {};
@@ -36,6 +40,8 @@ class TZVFahrt : public TZVBasic {
     void init(const QString& path);
     void shutdown();
     const QString& path() const { return m_path; }
+    // Size of the file through the open read handle, else the write handle; 0 when none is open.
+    int64_t filesize() const;
 
     ZvResult openfahrtdbwrite();
     ZvResult openfahrtdbread();

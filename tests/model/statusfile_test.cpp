@@ -1,0 +1,194 @@
+#include "shared/model/statusfile.h"
+
+#include "platform/zvpath.h"
+#include "shared/model/zvbasic.h"
+#include "tests/support/testdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+template <typename Record> Record ofDevice(uint16_t id) {
+    Record r{};
+    r.id = id;
+    return r;
+}
+
+template <typename Record> bool emptyButId(const Record& r, uint16_t id) {
+    Record expected{};
+    expected.id = id;
+    return std::memcmp(&r, &expected, sizeof r) == 0;
+}
+
+qsizetype openDescriptors() {
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size();
+}
+
+class StatusFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { basic.setdbdir(dir.dataDir()); }
+
+    QByteArray bytesAt(const QString& path, qint64 pos, qint64 length) const {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(pos))
+            return {};
+        return file.read(length);
+    }
+    void putAt(const QString& path, qint64 pos, const QByteArray& bytes) const {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(pos));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    TestDataDir dir;
+    TZVBasic basic;
+};
+
+} // namespace
+
+TEST_F(StatusFilesTest, ResetGivesEveryDeviceAnEmptyRecordAtItsPlace) {
+    StatusFiles files(dir.dataDir());
+    ASSERT_EQ(files.resetstatusfiles(), ZvResult::Done);
+
+    EXPECT_EQ(QFileInfo(statusFilePath(dir.dataDir())).size(), 65536 * 472);
+    EXPECT_EQ(QFileInfo(status2FilePath(dir.dataDir())).size(), 65536 * 256);
+    EXPECT_EQ(statusFilePath(dir.dataDir()), dir.dataDir() + "ZV20Status.zvw");
+    EXPECT_EQ(status2FilePath(dir.dataDir()), dir.dataDir() + "ZV20Status2.zvw");
+    for (const uint16_t id : {0x0000, 0x0001, 0x1205, 0xFFFF}) {
+        auto s = ofDevice<zvstatus>(id);
+        ASSERT_EQ(basic.readstatus(s), ZvResult::Done) << id;
+        EXPECT_TRUE(emptyButId(s, id)) << id;
+        auto s2 = ofDevice<zvstatus2>(id);
+        ASSERT_EQ(basic.readstatus2(s2), ZvResult::Done) << id;
+        EXPECT_TRUE(emptyButId(s2, id)) << id;
+    }
+    const QByteArray lastId("\xFF\xFF", 2);
+    EXPECT_EQ(bytesAt(statusFilePath(dir.dataDir()), 65535 * 472, 2), lastId);
+    EXPECT_EQ(bytesAt(status2FilePath(dir.dataDir()), 65535 * 256, 2), lastId);
+    EXPECT_TRUE(QFileInfo(statusFilePath(dir.dataDir())).permissions() & QFile::ReadOther)
+        << "other programs and PCs read the status files";
+}
+
+TEST_F(StatusFilesTest, WritesLandAtIdTimesRecordSize) {
+    StatusFiles files(dir.dataDir());
+    ASSERT_EQ(files.resetstatusfiles(), ZvResult::Done);
+
+    auto s = ofDevice<zvstatus>(0xFFFF);
+    s.written = 1;
+    s.status = 0x81;
+    s.errortimes[31] = 42066.5;
+    auto s2 = ofDevice<zvstatus2>(0xFFFF);
+    s2.version = 0x01020304;
+    s2.spare73[182] = 0x5A;
+    ASSERT_EQ(files.writestatus(s), ZvResult::Done);
+    ASSERT_EQ(files.writestatus2(s2), ZvResult::Done);
+
+    EXPECT_EQ(bytesAt(statusFilePath(dir.dataDir()), 65535 * 472, 472),
+              QByteArray(reinterpret_cast<const char*>(&s), 472));
+    EXPECT_EQ(bytesAt(status2FilePath(dir.dataDir()), 65535 * 256, 256),
+              QByteArray(reinterpret_cast<const char*>(&s2), 256));
+    EXPECT_EQ(QFileInfo(statusFilePath(dir.dataDir())).size(), 65536 * 472);
+    EXPECT_EQ(QFileInfo(status2FilePath(dir.dataDir())).size(), 65536 * 256);
+
+    auto back = ofDevice<zvstatus>(0xFFFF);
+    ASSERT_EQ(files.readstatus(back), ZvResult::Done);
+    EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0);
+    auto neighbour = ofDevice<zvstatus>(0xFFFE);
+    ASSERT_EQ(basic.readstatus(neighbour), ZvResult::Done);
+    EXPECT_TRUE(emptyButId(neighbour, 0xFFFE));
+}
+
+TEST_F(StatusFilesTest, RecordWithAnotherIdIsRefused) {
+    StatusFiles files(dir.dataDir());
+    ASSERT_EQ(files.resetstatusfiles(), ZvResult::Done);
+    putAt(statusFilePath(dir.dataDir()), 0x1205 * 472, QByteArray("\x01\x00\x07", 3));
+    putAt(status2FilePath(dir.dataDir()), 0x1205 * 256, QByteArray("\x06\x12", 2));
+
+    auto s = ofDevice<zvstatus>(0x1205);
+    EXPECT_EQ(basic.readstatus(s), ZvResult::Refused);
+    EXPECT_TRUE(emptyButId(s, 0x1205)) << "the caller's record is left alone";
+    EXPECT_EQ(files.readstatus(s), ZvResult::Refused);
+    auto s2 = ofDevice<zvstatus2>(0x1205);
+    EXPECT_EQ(basic.readstatus2(s2), ZvResult::Refused);
+    EXPECT_EQ(files.readstatus2(s2), ZvResult::Refused);
+}
+
+TEST_F(StatusFilesTest, RecordBeyondAShortFileIsRefused) {
+    dir.writeFile("Data/ZV20Status.zvw", QByteArray(472 * 3, '\0'));
+    StatusFiles files(dir.dataDir());
+    auto s = ofDevice<zvstatus>(5);
+    EXPECT_EQ(basic.readstatus(s), ZvResult::Refused);
+    EXPECT_EQ(files.writestatus(s), ZvResult::Refused);
+    EXPECT_EQ(QFileInfo(statusFilePath(dir.dataDir())).size(), 472 * 3);
+}
+
+TEST_F(StatusFilesTest, MissingFilesAreNotOpen) {
+    StatusFiles files(dir.dataDir());
+    auto s = ofDevice<zvstatus>(1);
+    auto s2 = ofDevice<zvstatus2>(1);
+    EXPECT_EQ(basic.readstatus(s), ZvResult::NotOpen);
+    EXPECT_EQ(basic.readstatus2(s2), ZvResult::NotOpen);
+    EXPECT_EQ(files.readstatus(s), ZvResult::NotOpen);
+    EXPECT_EQ(files.writestatus(s), ZvResult::NotOpen);
+    EXPECT_EQ(files.writestatus2(s2), ZvResult::NotOpen);
+    EXPECT_FALSE(QFileInfo::exists(statusFilePath(dir.dataDir()))) << "a write creates nothing";
+}
+
+TEST_F(StatusFilesTest, BasicReadersKeepNoDescriptor) {
+    const qsizetype before = openDescriptors();
+    auto s = ofDevice<zvstatus>(0x1205);
+    auto s2 = ofDevice<zvstatus2>(0x1205);
+    EXPECT_EQ(basic.readstatus(s), ZvResult::NotOpen);
+    EXPECT_EQ(openDescriptors(), before);
+
+    StatusFiles files(dir.dataDir());
+    ASSERT_EQ(files.resetstatusfiles(), ZvResult::Done);
+    EXPECT_EQ(openDescriptors(), before) << "the reset keeps nothing open";
+    EXPECT_EQ(basic.readstatus(s), ZvResult::Done);
+    EXPECT_EQ(basic.readstatus2(s2), ZvResult::Done);
+    EXPECT_EQ(openDescriptors(), before);
+
+    EXPECT_EQ(files.readstatus(s), ZvResult::Done);
+    EXPECT_EQ(openDescriptors(), before + 1) << "the plant link's reader keeps its file open";
+    files.close();
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(StatusFilesTest, KeptOpenReaderFollowsAReset) {
+    StatusFiles mainProgram(dir.dataDir());
+    ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
+    auto s = ofDevice<zvstatus>(0x0105);
+    s.status = 3;
+    ASSERT_EQ(mainProgram.writestatus(s), ZvResult::Done);
+
+    StatusFiles viewer(dir.dataDir());
+    auto seen = ofDevice<zvstatus>(0x0105);
+    ASSERT_EQ(viewer.readstatus(seen), ZvResult::Done);
+    EXPECT_EQ(seen.status, 3);
+
+    ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
+    ASSERT_EQ(viewer.readstatus(seen), ZvResult::Done);
+    EXPECT_EQ(seen.status, 0) << "the viewer reads the new file, not the one it had open";
+    s.status = 5;
+    ASSERT_EQ(mainProgram.writestatus(s), ZvResult::Done) << "the writer follows too";
+    ASSERT_EQ(viewer.readstatus(seen), ZvResult::Done);
+    EXPECT_EQ(seen.status, 5);
+}
+
+TEST_F(StatusFilesTest, FailedResetOfTheFirstFileLeavesTheSecondAlone) {
+    const QString second = dir.writeFile("Data/ZV20Status2.zvw", QByteArray("kept"));
+    QDir().mkpath(statusFilePath(dir.dataDir())); // a folder where the first file belongs
+    StatusFiles files(dir.dataDir());
+    EXPECT_EQ(files.resetstatusfiles(), ZvResult::NotOpen);
+    EXPECT_EQ(bytesAt(second, 0, 10), QByteArray("kept"));
+
+    StatusFiles nowhere(zvpath::join(dir.root(), "NoSuchFolder"));
+    EXPECT_EQ(nowhere.resetstatusfiles(), ZvResult::NotOpen);
+}

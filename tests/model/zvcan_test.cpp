@@ -1,0 +1,436 @@
+#include "shared/model/zvcan.h"
+
+#include "platform/zvpath.h"
+#include "shared/model/logfilename.h"
+#include "shared/model/zvclock.h"
+#include "tests/support/testdatadir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+ZvDateTime at(int day, int hour, int minute = 0, int second = 0, int msec = 0) {
+    return encodeDateTime({2015, 3, day, hour, minute, second, msec}).value();
+}
+
+// Start of an hour of 3 March 2015. Computed where used, never in a static initialiser: the
+// date conversion's own constants may not be set up yet then.
+ZvDateTime hour(int h) { return at(3, h); }
+
+canmsg20 message(uint32_t offset, ZvDateTime time, uint8_t command = 2, uint8_t line = 0) {
+    canmsg20 m{};
+    m.position = makeCanPosition(offset, line);
+    m.zone = 1;
+    m.command = command;
+    m.kind = canKindNormal;
+    m.time = time;
+    return m;
+}
+
+QByteArray bytesOf(const std::vector<canmsg20>& records) {
+    return QByteArray(reinterpret_cast<const char*>(records.data()),
+                      static_cast<qsizetype>(records.size() * sizeof(canmsg20)));
+}
+
+// A log of whole records in order, each stamped a minute after the hour plus its index.
+std::vector<canmsg20> hourOfRecords(ZvDateTime hour, int count) {
+    std::vector<canmsg20> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(message(static_cast<uint32_t>(i * sizeof(canmsg20)),
+                                  hour + (1 + i) / 1440.0, static_cast<uint8_t>(10 + i)));
+    return records;
+}
+
+class MessageLog : public ::testing::Test {
+  protected:
+    void SetUp() override { zvclock::setFixed(at(3, 16, 30)); }
+    void TearDown() override { zvclock::release(); }
+
+    QString logFolder() const { return zvpath::join(dir.dataDir(), canDataFolderName()); }
+    QString logPath(const QString& name) const { return zvpath::join(logFolder(), name); }
+
+    QString writeLog(ZvDateTime hour, const std::vector<canmsg20>& records) const {
+        return writeNamed(canLogFileName(hour), bytesOf(records));
+    }
+    QString writeNamed(const QString& name, const QByteArray& bytes) const {
+        return dir.writeFile("Data/CAN-Data/" + name, bytes);
+    }
+    void append(ZvDateTime hour, const canmsg20& record) const {
+        QFile file(logPath(canLogFileName(hour)));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&record), sizeof record),
+                  qint64(sizeof record));
+    }
+    void overwrite(ZvDateTime hour, const canmsg20& record, qint64 pos) const {
+        QFile file(logPath(canLogFileName(hour)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(pos));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&record), sizeof record),
+                  qint64(sizeof record));
+    }
+
+    TZVCAN reader(ZvDateTime start = 0) const {
+        TZVCAN can;
+        can.init(dir.dataDir(), start);
+        return can;
+    }
+
+    TestDataDir dir;
+};
+
+bool sameRecord(const canmsg20& a, const canmsg20& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+TEST(LogFileName, NamesFollowTheHour) {
+    EXPECT_EQ(canLogFileName(at(3, 14, 0)), "ZV20CAN2015030314.CAN");
+    EXPECT_EQ(canLogFileName(at(3, 14, 59, 59, 999)), "ZV20CAN2015030314.CAN");
+    EXPECT_EQ(canLogFileName(at(3, 15)), "ZV20CAN2015030315.CAN");
+    EXPECT_EQ(canLogFileName(encodeDateTime({2009, 1, 5, 0, 0, 0, 0}).value()),
+              "ZV20CAN2009010500.CAN");
+}
+
+TEST(LogFileName, OnlyExactNamesAreLogFiles) {
+    struct Case {
+        const char* name;
+        bool log;
+    };
+    const Case cases[] = {
+        {"ZV20CAN2015030314.CAN", true},      {"ZV20CAN2015030314_new.CAN", false},
+        {"ZV20CAN2015030314.can", false},     {"zv20can2015030314.CAN", false},
+        {"ZV20CAN201503031.CAN", false},      {"ZV20CAN20150303144.CAN", false},
+        {"ZV20CAN2015030314.CAN.bak", false}, {"ZV20CAN20150303x4.CAN", false},
+        {"ZV20SEND2015030314.CAN", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isCanLogFileName(QString::fromLatin1(c.name)), c.log) << c.name;
+}
+
+TEST(LogFileName, HourOnlyFromDigitsThatFormAnHour) {
+    struct Case {
+        const char* path;
+        std::optional<ZvDateTime> hour;
+    };
+    const Case cases[] = {
+        {"/x/CAN-Data/ZV20CAN2015030314.CAN", hour(14)},
+        {"/x/CAN-Data/ZV20CAN20150303x4.CAN", std::nullopt},
+        {"/x/CAN-Data/ZV20CANyyyy030314.CAN", std::nullopt},
+        {"/x/CAN-Data/ZV20CAN2015133014.CAN", std::nullopt},
+        {"/x/CAN-Data/ZV20CAN2015030324.CAN", std::nullopt},
+        {"14.CAN", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(canLogFileHour(QString::fromLatin1(c.path)), c.hour) << c.path;
+}
+
+TEST_F(MessageLog, LastMillisecondOfAnHourBelongsToThatHourOnly) {
+    const canmsg20 late = message(0, at(3, 14, 59, 59, 999));
+    writeLog(hour(14), {late});
+    writeLog(hour(15), {late});
+    TZVCAN can = reader();
+    canmsg20 m{};
+    EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, late));
+    EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(15)), ZvResult::InvalidRecord);
+    EXPECT_TRUE(sameRecord(m, late)) << "the last good record comes back in place of the bad one";
+}
+
+TEST_F(MessageLog, RecordChecks) {
+    struct Case {
+        const char* what;
+        canmsg20 record;
+        ZvDateTime now;
+        ZvDateTime start;
+        ZvResult result;
+    };
+    const ZvDateTime t = at(3, 14, 30);
+    const Case cases[] = {
+        {"plain", message(0, t), at(3, 16), 0, ZvResult::Done},
+        {"line index 9 beside the offset", message(0, t, 2, 9), at(3, 16), 0, ZvResult::Done},
+        {"line index 15 beside the offset", message(0, t, 2, 15), at(3, 16), 0, ZvResult::Done},
+        {"offset does not match", message(32, t), at(3, 16), 0, ZvResult::InvalidRecord},
+        {"time 0", message(0, 0), at(3, 16), 0, ZvResult::InvalidRecord},
+        {"later than now + 2 days", message(0, t), at(1, 14, 29), 0, ZvResult::InvalidRecord},
+        {"exactly now + 2 days", message(0, t), t - 2.0, 0, ZvResult::Done},
+        {"earlier than the start", message(0, t), at(3, 16), at(3, 14, 31),
+         ZvResult::InvalidRecord},
+        {"exactly the start", message(0, t), at(3, 16), t, ZvResult::Done},
+    };
+    for (const Case& c : cases) {
+        writeLog(hour(14), {c.record});
+        zvclock::setFixed(c.now);
+        TZVCAN can = reader(c.start);
+        canmsg20 m{};
+        EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), c.result) << c.what;
+    }
+}
+
+TEST_F(MessageLog, NextWaitsAtTheEndOfTheNewestFileAndTakesWhatIsAppended) {
+    const std::vector<canmsg20> records = hourOfRecords(hour(14), 2);
+    writeLog(hour(14), records);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, records[1]));
+    EXPECT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+    EXPECT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+
+    const canmsg20 later = message(64, hour(14) + 0.01);
+    append(hour(14), later);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, later));
+}
+
+TEST_F(MessageLog, NextFollowsIntoTheNextHour) {
+    const std::vector<canmsg20> first = hourOfRecords(hour(14), 2);
+    const std::vector<canmsg20> second = hourOfRecords(hour(15), 1);
+    writeLog(hour(14), first);
+    writeLog(hour(15), second);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 32, hour(14)), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, second[0]));
+    EXPECT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+}
+
+TEST_F(MessageLog, RecordFinishedLateInTheNewestFileIsNotLost) {
+    std::vector<canmsg20> records = hourOfRecords(hour(14), 3);
+    const canmsg20 finished = records[1];
+    records[1] = canmsg20{}; // the gateway has not filled it in yet
+    writeLog(hour(14), records);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::InvalidRecord) << "read " << i;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore)
+            << "more than 20 invalid reads in a row count as nothing more";
+    EXPECT_TRUE(sameRecord(m, records[0]));
+
+    overwrite(hour(14), finished, 32);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, finished));
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, records[2]));
+    EXPECT_EQ(can.skippedrecords(), 0u);
+}
+
+TEST_F(MessageLog, DamagedTailIsLeftOnceANewerFileExists) {
+    std::vector<canmsg20> records = hourOfRecords(hour(14), 3);
+    records[1].position = 0;
+    records[2].time = 0;
+    writeLog(hour(14), records);
+    writeLog(hour(15), {}); // the gateway has begun the next hour
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    for (int i = 1; i <= 15; ++i)
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::InvalidRecord) << "read " << i;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore) << "next hour still empty";
+
+    const canmsg20 next = message(0, hour(15) + 0.001);
+    append(hour(15), next);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, next));
+    EXPECT_EQ(can.skippedrecords(), 2u) << "each lost record counted once";
+}
+
+TEST_F(MessageLog, DamagedRecordInsideAnOldFileCostsOnlyItself) {
+    std::vector<canmsg20> records = hourOfRecords(hour(14), 4);
+    records[1].position = 0;
+    writeLog(hour(14), records);
+    writeLog(hour(15), hourOfRecords(hour(15), 1));
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    for (int i = 1; i <= 15; ++i)
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::InvalidRecord) << "read " << i;
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, records[2]));
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, records[3]));
+    EXPECT_EQ(can.skippedrecords(), 1u);
+}
+
+TEST_F(MessageLog, PreviousStepsBackAcrossFilesAndStopsAtTheOldest) {
+    const std::vector<canmsg20> first = hourOfRecords(hour(14), 2);
+    const std::vector<canmsg20> second = hourOfRecords(hour(15), 2);
+    writeLog(hour(14), first);
+    writeLog(hour(15), second);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(15)), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Previous), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, first[1]));
+    ASSERT_EQ(can.readcan(m, CanReadMode::Previous), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, first[0]));
+    EXPECT_EQ(can.readcan(m, CanReadMode::Previous), ZvResult::NoMore);
+
+    TZVCAN fresh = reader();
+    ASSERT_EQ(fresh.readcan(m, CanReadMode::First), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, first[0]));
+    EXPECT_EQ(fresh.readcan(m, CanReadMode::Previous), ZvResult::NoMore);
+}
+
+TEST_F(MessageLog, ModesThatNeedAGoodRecordFailBeforeTheFirst) {
+    writeLog(hour(14), hourOfRecords(hour(14), 2));
+    TZVCAN can = reader();
+    canmsg20 m{};
+    EXPECT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NotFound);
+    EXPECT_EQ(can.readcan(m, CanReadMode::Previous), ZvResult::NotFound);
+}
+
+TEST_F(MessageLog, AtOffset) {
+    const std::vector<canmsg20> records = hourOfRecords(hour(14), 3);
+    writeLog(hour(14), records);
+    struct Case {
+        uint32_t offset;
+        ZvDateTime time;
+        ZvResult result;
+    };
+    const Case cases[] = {
+        {64, hour(14) + 0.01, ZvResult::Done},
+        {makeCanPosition(64, 7), hour(14), ZvResult::Done}, // the line bits are not part of it
+        {96, hour(14), ZvResult::NoMore},                   // exactly the size
+        {128, hour(14), ZvResult::NotFound},                // beyond the size
+        {0, hour(15), ZvResult::NotFound},                  // no such file
+    };
+    for (const Case& c : cases) {
+        TZVCAN can = reader();
+        canmsg20 m{};
+        EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, c.offset, c.time), c.result) << c.offset;
+        if (c.result == ZvResult::Done) {
+            EXPECT_TRUE(sameRecord(m, records[2]));
+        }
+    }
+}
+
+TEST_F(MessageLog, FirstLastAndLastOfHour) {
+    const std::vector<canmsg20> first = hourOfRecords(hour(14), 3);
+    const std::vector<canmsg20> second = hourOfRecords(hour(15), 2);
+    writeLog(hour(14), first);
+    writeLog(hour(15), second);
+    // A torn record at the end of the newest file: the last whole one counts.
+    append(hour(15), message(999, 0));
+    QFile torn(logPath(canLogFileName(hour(15))));
+    ASSERT_TRUE(torn.resize(2 * 32 + 10));
+
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::First), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, first[0]));
+    ASSERT_EQ(can.readcan(m, CanReadMode::Last), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, second[1]));
+    ASSERT_EQ(can.readcan(m, CanReadMode::LastOfHour, 0, hour(14) + 0.02), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, first[2]));
+    EXPECT_EQ(can.readcan(m, CanReadMode::LastOfHour, 0, 0), ZvResult::NotFound);
+    EXPECT_EQ(can.readcan(m, CanReadMode::LastOfHour, 0, hour(16)), ZvResult::NotFound);
+    EXPECT_EQ(can.readcan(m, static_cast<CanReadMode>(6)), ZvResult::NotFound);
+
+    writeLog(hour(16), {});
+    EXPECT_EQ(can.readcan(m, CanReadMode::Last), ZvResult::NotFound) << "newest file is empty";
+    EXPECT_EQ(can.readcan(m, CanReadMode::LastOfHour, 0, hour(16)), ZvResult::NotFound);
+}
+
+TEST_F(MessageLog, FindcanWalksTheSortedLogFilesOnly) {
+    writeLog(hour(15), {});
+    writeLog(hour(14), {});
+    writeLog(hour(16), {});
+    writeNamed("ZV20CAN2015030314_new.CAN", {});
+    writeNamed("ZV20CAN2015030399.CAN.tmp", {});
+    writeNamed("ZV20CAN20150303x4.CAN", {});
+    writeNamed("ZV20CAN2099123123.can", {});
+    QDir().mkpath(logPath("ZV20CAN2099123123.CAN")); // a folder, not a file
+
+    TZVCAN can = reader();
+    const auto settled = [&] { return QFileInfo(can.canpath()).fileName(); };
+    ASSERT_EQ(can.findcan(0, CanFindMode::First), ZvResult::Done);
+    EXPECT_EQ(settled(), canLogFileName(hour(14)));
+    EXPECT_EQ(can.canpath(), logPath(canLogFileName(hour(14))));
+    EXPECT_EQ(can.findcan(0, CanFindMode::Previous), ZvResult::NotFound);
+    EXPECT_EQ(settled(), canLogFileName(hour(14)));
+    ASSERT_EQ(can.findcan(0, CanFindMode::Next), ZvResult::Done);
+    EXPECT_EQ(settled(), canLogFileName(hour(15)));
+    ASSERT_EQ(can.findcan(0, CanFindMode::Next), ZvResult::Done);
+    EXPECT_EQ(settled(), canLogFileName(hour(16)));
+    EXPECT_EQ(can.findcan(0, CanFindMode::Next), ZvResult::NotFound);
+    EXPECT_EQ(settled(), canLogFileName(hour(16)));
+    ASSERT_EQ(can.findcan(hour(15) + 0.01, CanFindMode::OfTime), ZvResult::Done);
+    EXPECT_EQ(settled(), canLogFileName(hour(15)));
+    ASSERT_EQ(can.findcan(0, CanFindMode::Previous), ZvResult::Done);
+    EXPECT_EQ(settled(), canLogFileName(hour(14)));
+    EXPECT_EQ(can.findcan(at(3, 17), CanFindMode::OfTime), ZvResult::NotFound);
+    ASSERT_EQ(can.findcan(0, CanFindMode::Last), ZvResult::Done);
+    EXPECT_EQ(settled(), canLogFileName(hour(16)));
+    EXPECT_EQ(can.findcan(0, static_cast<CanFindMode>(9)), ZvResult::NotFound);
+}
+
+TEST_F(MessageLog, FindcanWithoutTheLogFolder) {
+    TZVCAN can = reader();
+    const QString before = QDir::currentPath();
+    EXPECT_EQ(can.findcan(0, CanFindMode::First), ZvResult::FolderMissing);
+    canmsg20 m{};
+    EXPECT_EQ(can.readcan(m, CanReadMode::First), ZvResult::NotFound);
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    QDir().mkpath(logFolder());
+    EXPECT_EQ(can.findcan(0, CanFindMode::First), ZvResult::NotFound) << "present but empty";
+}
+
+TEST_F(MessageLog, FileNamedWithoutDigitsAcceptsNoRecord) {
+    const canmsg20 record = message(0, at(3, 14, 30));
+    const QString path = writeNamed("ZV20CAN20150303x4.CAN", bytesOf({record}));
+    TZVCAN can = reader();
+    ASSERT_EQ(can.opencanfilebyname(path), ZvResult::Done);
+    EXPECT_EQ(can.filetime(), 0.0);
+    EXPECT_FALSE(can.checkcanmsgtime(record.time));
+    EXPECT_EQ(can.filesize(), 32);
+
+    ASSERT_EQ(can.opencanfilebyname(writeLog(hour(14), {record})), ZvResult::Done);
+    EXPECT_EQ(can.filetime(), hour(14));
+    EXPECT_TRUE(can.checkcanmsgtime(record.time));
+    can.setcanfiletime(QString(), hour(15));
+    EXPECT_EQ(can.filetime(), hour(15));
+    EXPECT_EQ(can.opencanfilebyname(logPath("ZV20CAN2015030313.CAN")), ZvResult::NotFound);
+    EXPECT_EQ(can.filesize(), 0) << "a failed open leaves no file open";
+}
+
+TEST_F(MessageLog, ReaderFollowsAFileReplacedUnderItsName) {
+    const std::vector<canmsg20> records = hourOfRecords(hour(14), 3);
+    writeLog(hour(14), {records[0], records[1]});
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+
+    // A repair writes the file anew beside the old one and renames it into place.
+    const QString target = logPath(canLogFileName(hour(14)));
+    const QString fresh = writeNamed("ZV20CAN2015030314_new.CAN", bytesOf(records));
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::rename(fresh, target));
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, records[2]));
+}
+
+TEST_F(MessageLog, FixedClockDecidesTheUpperEnd) {
+    const canmsg20 record = message(0, at(3, 14, 30));
+    writeLog(hour(14), {record});
+    zvclock::setFixed(at(1, 14, 29));
+    TZVCAN can = reader();
+    canmsg20 m{};
+    EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::InvalidRecord);
+    zvclock::setFixed(at(1, 14, 31));
+    EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done)
+        << "a clock moved on is seen at once";
+}

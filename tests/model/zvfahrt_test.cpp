@@ -1,0 +1,356 @@
+#include "shared/model/zvfahrt.h"
+
+#include "platform/zvpath.h"
+#include "tests/support/testdatadir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t recordSize = sizeof(transport);
+
+transport withTan(uint32_t tan, uint16_t station = 0x0105) {
+    transport t{};
+    t.tan = tan;
+    t.sendstation = station;
+    t.error = transportNoError;
+    return t;
+}
+
+class History : public ::testing::Test {
+  protected:
+    QString historyPath() const { return zvpath::join(dir.dataDir(), historyFileName()); }
+
+    QByteArray fileBytes() const {
+        QFile file(historyPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    transport onFile(uint32_t offset) const {
+        transport t{};
+        const QByteArray bytes = fileBytes().mid(offset, recordSize);
+        if (bytes.size() == recordSize)
+            std::memcpy(&t, bytes.constData(), recordSize);
+        return t;
+    }
+    void putOnFile(uint32_t offset, const transport& t) const {
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(offset));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&t), recordSize), recordSize);
+    }
+    // Appends through a fresh history component and returns the records as stored.
+    std::vector<transport> appendAll(TZVFahrt& history, const std::vector<uint32_t>& tans) const {
+        std::vector<transport> stored;
+        for (const uint32_t tan : tans) {
+            transport t = withTan(tan);
+            EXPECT_EQ(history.writefahrt(t), ZvResult::Done);
+            stored.push_back(t);
+        }
+        return stored;
+    }
+
+    TestDataDir dir;
+};
+
+} // namespace
+
+TEST_F(History, AppendsLinkRecordsOfOneTan) {
+    TZVFahrt history;
+    history.init(historyPath());
+    const std::vector<transport> stored = appendAll(history, {7, 9, 7, 7});
+
+    const uint32_t own[] = {0, 108, 216, 324};
+    const uint32_t prev[] = {0, 108, 0, 216};
+    const uint32_t next[] = {216, 0, 324, 0};
+    ASSERT_EQ(fileBytes().size(), 4 * 108);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stored[i].ownoffset, own[i]) << i;
+        EXPECT_EQ(stored[i].prevlink, prev[i]) << i;
+        const transport t = onFile(own[i]);
+        EXPECT_EQ(t.ownoffset, own[i]) << i;
+        EXPECT_EQ(t.prevlink, prev[i]) << i;
+        EXPECT_EQ(t.nextlink, next[i]) << i;
+        EXPECT_EQ(t.sendstation, 0x0105) << "the rest of the record stays as given";
+    }
+}
+
+TEST_F(History, TanZeroTakesTheOwnOffsetAndJoinsNoChain) {
+    TZVFahrt history;
+    history.init(historyPath());
+    const std::vector<transport> stored = appendAll(history, {0, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t own = i * recordSize;
+        EXPECT_EQ(stored[i].tan, own);
+        EXPECT_EQ(stored[i].prevlink, own);
+        EXPECT_EQ(onFile(own).nextlink, 0u);
+    }
+    EXPECT_EQ(history.searchTANindex(Tan{0}, HistoryOffset{500}), HistoryOffset{500});
+    EXPECT_EQ(history.searchTANindex(Tan{0}, HistoryOffset{600}), HistoryOffset{600})
+        << "TAN 0 is never kept, so it never matches";
+}
+
+TEST_F(History, IndexIsRebuiltFromTheFile) {
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {0, 7, 9, 7});
+    }
+    TZVFahrt history;
+    history.init(historyPath());
+    transport t = withTan(9);
+    ASSERT_EQ(history.writefahrt(t), ZvResult::Done);
+    EXPECT_EQ(t.ownoffset, 432u);
+    EXPECT_EQ(t.prevlink, 216u);
+    EXPECT_EQ(onFile(216).nextlink, 432u);
+
+    EXPECT_EQ(history.searchTANindex(Tan{7}, HistoryOffset{540}), HistoryOffset{324});
+    EXPECT_EQ(history.searchTANindex(Tan{7}, HistoryOffset{648}), HistoryOffset{540});
+    EXPECT_EQ(history.searchTANindex(Tan{9}, HistoryOffset{756}), HistoryOffset{432});
+    EXPECT_EQ(history.searchTANindex(Tan{12}, HistoryOffset{864}), HistoryOffset{864});
+}
+
+TEST_F(History, TanOutOfTheLatest1024StartsANewChain) {
+    struct Case {
+        int newTansBetween;
+        bool chained;
+    };
+    for (const Case c : {Case{1023, true}, Case{1024, false}}) {
+        QFile::remove(historyPath());
+        TZVFahrt history;
+        history.init(historyPath());
+        std::vector<uint32_t> tans{5};
+        for (int i = 0; i < c.newTansBetween; ++i)
+            tans.push_back(static_cast<uint32_t>(100 + i));
+        tans.push_back(5);
+        const std::vector<transport> stored = appendAll(history, tans);
+        const transport& last = stored.back();
+        EXPECT_EQ(last.prevlink, c.chained ? 0u : last.ownoffset) << c.newTansBetween;
+        EXPECT_EQ(onFile(0).nextlink, c.chained ? last.ownoffset : 0u) << c.newTansBetween;
+    }
+}
+
+TEST_F(History, EachInstanceHasItsOwnInsertPlace) {
+    TZVFahrt first;
+    TZVFahrt second;
+    EXPECT_EQ(first.searchTANindex(Tan{1}, HistoryOffset{10}), HistoryOffset{10});
+    for (uint32_t tan = 2; tan <= 1024; ++tan)
+        second.searchTANindex(Tan{tan}, HistoryOffset{tan});
+    // With one insert place for both, this would land on the slot of TAN 1.
+    first.searchTANindex(Tan{2}, HistoryOffset{20});
+    EXPECT_EQ(first.searchTANindex(Tan{1}, HistoryOffset{30}), HistoryOffset{10});
+}
+
+TEST_F(History, EditsOnlyOnTheRecordGrid) {
+    TZVFahrt history;
+    history.init(historyPath());
+    std::vector<transport> stored = appendAll(history, {7, 9});
+    const QByteArray before = fileBytes();
+
+    struct Case {
+        uint32_t offset;
+        ZvResult result;
+    };
+    for (const Case c : {Case{50, ZvResult::Refused}, Case{324, ZvResult::Refused},
+                         Case{217, ZvResult::Refused}, Case{0xFFFFFFFF, ZvResult::Refused}}) {
+        transport t = stored[0];
+        t.ownoffset = c.offset;
+        t.flags = transportFlagConfirmed;
+        EXPECT_EQ(history.editfahrt(t), c.result) << c.offset;
+        EXPECT_EQ(fileBytes(), before) << "nothing written at " << c.offset;
+    }
+
+    transport confirmed = stored[1];
+    confirmed.flags |= transportFlagConfirmed;
+    ASSERT_EQ(history.editfahrt(confirmed), ZvResult::Done);
+    EXPECT_EQ(onFile(108).flags, transportFlagConfirmed);
+    EXPECT_EQ(fileBytes().size(), before.size());
+
+    transport appended = withTan(11);
+    appended.ownoffset = 216;
+    ASSERT_EQ(history.editfahrt(appended), ZvResult::Done) << "the end of the file appends";
+    EXPECT_EQ(fileBytes().size(), 3 * 108);
+}
+
+TEST_F(History, EditWithoutAFileIsNotOpen) {
+    TZVFahrt history;
+    history.init(historyPath());
+    transport t = withTan(7);
+    EXPECT_EQ(history.editfahrt(t), ZvResult::NotOpen);
+    EXPECT_FALSE(QFile::exists(historyPath())) << "an edit never creates the history";
+    transport r;
+    EXPECT_EQ(history.readfahrt(r, FahrtReadMode::First), ZvResult::Refused);
+}
+
+TEST_F(History, ReadModes) {
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {1, 2, 3});
+    }
+    TZVFahrt history;
+    history.init(historyPath());
+    transport t;
+    const auto read = [&](FahrtReadMode mode, uint32_t offset = 0) {
+        t = transport{};
+        return history.readfahrt(t, mode, HistoryOffset{offset});
+    };
+    ASSERT_EQ(read(FahrtReadMode::First), ZvResult::Done);
+    EXPECT_EQ(t.tan, 1u);
+    EXPECT_EQ(read(FahrtReadMode::Previous), ZvResult::NoMore) << "nothing before the first";
+    ASSERT_EQ(read(FahrtReadMode::Next), ZvResult::Done);
+    EXPECT_EQ(t.tan, 2u);
+    ASSERT_EQ(read(FahrtReadMode::Previous), ZvResult::Done);
+    EXPECT_EQ(t.tan, 1u);
+    ASSERT_EQ(read(FahrtReadMode::Last), ZvResult::Done);
+    EXPECT_EQ(t.tan, 3u);
+    EXPECT_EQ(read(FahrtReadMode::Next), ZvResult::NoMore);
+    ASSERT_EQ(read(FahrtReadMode::AtOffset, 108), ZvResult::Done);
+    EXPECT_EQ(t.tan, 2u);
+    ASSERT_EQ(read(FahrtReadMode::Next), ZvResult::Done);
+    EXPECT_EQ(t.tan, 3u);
+    EXPECT_EQ(read(static_cast<FahrtReadMode>(5)), ZvResult::Refused);
+
+    EXPECT_EQ(read(FahrtReadMode::AtOffset, 324), ZvResult::NoMore) << "not written yet";
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {4});
+    }
+    ASSERT_EQ(read(FahrtReadMode::AtOffset, 324), ZvResult::Done);
+    EXPECT_EQ(t.tan, 4u);
+}
+
+TEST_F(History, ReadsOfAnEmptyFile) {
+    QFile(historyPath()).open(QIODevice::WriteOnly);
+    TZVFahrt history;
+    history.init(historyPath());
+    transport t;
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::First), ZvResult::NoMore);
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::NoMore);
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::Last), ZvResult::NoMore);
+}
+
+TEST_F(History, DamagedRecordsAreSkippedOrRefused) {
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {1, 2, 3, 4});
+    }
+    transport damaged = onFile(108);
+    damaged.ownoffset = 999;
+    putOnFile(108, damaged);
+
+    TZVFahrt history;
+    history.init(historyPath());
+    EXPECT_EQ(history.skippedrecords(), 1u) << "the index build stepped over it";
+    transport t;
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::First), ZvResult::Done);
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::Done);
+    EXPECT_EQ(t.tan, 3u);
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Previous), ZvResult::Done);
+    EXPECT_EQ(t.tan, 1u);
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{108}), ZvResult::Refused);
+    EXPECT_EQ(t.tan, 1u) << "the caller's record is left alone";
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::Done);
+    EXPECT_EQ(t.tan, 3u);
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{50}), ZvResult::Refused);
+    EXPECT_EQ(history.skippedrecords(), 3u);
+
+    // At the end a damaged record may still be in writing: it is waited for, not skipped.
+    transport last = onFile(324);
+    last.ownoffset = 0;
+    putOnFile(324, last);
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{216}), ZvResult::Done);
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::NoMore);
+    last.ownoffset = 324;
+    putOnFile(324, last);
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::Done);
+    EXPECT_EQ(t.tan, 4u);
+}
+
+TEST_F(History, DamagedPreviousRecordIsNotOverwritten) {
+    struct Case {
+        const char* what;
+        uint32_t ownoffset;
+        uint32_t tan;
+    };
+    const Case cases[] = {
+        {"own offset damaged", 5000, 7},
+        {"another TAN in its place", 0, 8},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(historyPath());
+        TZVFahrt history;
+        history.init(historyPath());
+        appendAll(history, {7, 9});
+        transport damaged = onFile(0);
+        damaged.ownoffset = c.ownoffset;
+        damaged.tan = c.tan;
+        putOnFile(0, damaged);
+        const QByteArray before = fileBytes();
+
+        transport t = withTan(7);
+        ASSERT_EQ(history.writefahrt(t), ZvResult::Done) << c.what;
+        EXPECT_EQ(t.prevlink, t.ownoffset) << c.what << ": a new chain begins";
+        EXPECT_EQ(fileBytes().left(before.size()), before) << c.what << ": nothing rewritten";
+    }
+}
+
+TEST_F(History, AppendAfterATornTailStaysOnTheGrid) {
+    TZVFahrt history;
+    history.init(historyPath());
+    appendAll(history, {1, 2});
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(QByteArray(50, 'x')), 50);
+    file.close();
+
+    transport t = withTan(3);
+    ASSERT_EQ(history.writefahrt(t), ZvResult::Done);
+    EXPECT_EQ(t.ownoffset, 216u);
+    EXPECT_EQ(fileBytes().size(), 3 * 108);
+    EXPECT_EQ(onFile(216).tan, 3u);
+}
+
+TEST_F(History, FileReplacedUnderItsNameIsFollowed) {
+    TZVFahrt history;
+    history.init(historyPath());
+    appendAll(history, {1, 2, 3});
+    transport t;
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Last), ZvResult::Done);
+
+    // Another program builds a new file (here: TAN 7 at 0, TAN 8 at 108) and renames it in.
+    const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
+    {
+        TZVFahrt builder;
+        builder.init(fresh);
+        appendAll(builder, {7, 8});
+    }
+    ASSERT_TRUE(QFile::remove(historyPath()));
+    ASSERT_TRUE(QFile::rename(fresh, historyPath()));
+
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Last), ZvResult::Done);
+    EXPECT_EQ(t.tan, 8u);
+    transport appended = withTan(7);
+    ASSERT_EQ(history.writefahrt(appended), ZvResult::Done);
+    EXPECT_EQ(appended.ownoffset, 216u) << "appended to the new file, not the deleted one";
+    EXPECT_EQ(appended.prevlink, 0u) << "linked by the new file's index";
+    EXPECT_EQ(onFile(0).nextlink, 216u);
+    EXPECT_EQ(fileBytes().size(), 3 * 108);
+}
+
+TEST_F(History, InitOnAnotherPathLeavesTheOldFile) {
+    const QString copyPath = zvpath::join(dir.localDir(), historyCopyFileName());
+    TZVFahrt history;
+    history.init(historyPath());
+    appendAll(history, {1});
+    history.init(copyPath);
+    appendAll(history, {2, 3});
+    EXPECT_EQ(fileBytes().size(), 108);
+    EXPECT_EQ(QFileInfo(copyPath).size(), 2 * 108);
+    history.shutdown();
+}
