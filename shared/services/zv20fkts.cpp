@@ -1,5 +1,6 @@
 #include "shared/services/zv20fkts.h"
 
+#include "shared/model/deviceid.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/language.h"
 #include "shared/services/zvutf8.h"
@@ -19,8 +20,6 @@ constexpr AddressName addressNames[] = {
     {252, "PC"}, {253, "GU"},    {254, "GB"},    {255, "all"},
 };
 
-constexpr uint8_t ccAddress = 0;
-constexpr uint8_t zoneHeadAddress = 254;
 constexpr uint8_t faultLevel = 2; // poll counts and flag bytes from here on are faults
 
 // A bit of a status byte, the language text it adds and, where it has them, the colours it

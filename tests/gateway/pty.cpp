@@ -39,6 +39,12 @@ Pty::~Pty() {
         ::close(m_master);
 }
 
+void Pty::hangUp() {
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
 bool Pty::send(const QByteArray& bytes) {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     qsizetype sent = 0;

@@ -19,6 +19,9 @@ class Pty {
     // settings.
     int slave() const { return m_slave; }
 
+    // Closes the master, as a peer that goes away or an adapter that is pulled out does.
+    void hangUp();
+
     // Writes every byte to the master; false when the master would not take them in time.
     bool send(const QByteArray& bytes);
     // Reads from the master until `count` bytes have come or `wait` has passed.

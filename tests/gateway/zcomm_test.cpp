@@ -265,6 +265,18 @@ TEST_F(ZCommTest, AnUnreadNoticeHoldsBackTheNextUntilTheNextRead) {
     EXPECT_TRUE(processUntil([this] { return notices == 2; }));
 }
 
+TEST_F(ZCommTest, AHangUpGivesAtMostOneNoticeNotAFlood) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    ASSERT_TRUE(pty.send("last words\r"));
+    ASSERT_TRUE(processUntil([this] { return received == "last words\r"; }));
+    const int before = notices;
+
+    pty.hangUp();
+    settle();
+    EXPECT_LE(notices - before, 1);
+    EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+}
+
 TEST_F(ZCommTest, NothingQueuedReadsEmptyWithoutNotice) {
     ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
     EXPECT_TRUE(comm.GetText().isEmpty());

@@ -65,12 +65,15 @@ void TCommThread::run() {
         }
         if (waits[0].revents != 0)
             drainWake();
-        if (waits[1].revents & POLLIN) {
+        const short revents = waits[1].revents;
+        if (revents & POLLIN) {
             m_notice.store(Notice::Posted);
             m_notify();
-        } else if (waits[1].revents != 0) {
-            // Hang-up or error without data: nothing more will arrive on this handle, and
-            // watching it would only spin. Wait to be ended.
+        }
+        if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // After a hang-up (an unplugged adapter, a closed peer) poll() reports the handle
+            // ready for ever, often with POLLIN too: one last notice lets the owner read what
+            // was left, then watching it would only flood the owner. Wait to be ended.
             watching = false;
         }
     }
