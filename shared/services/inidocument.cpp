@@ -296,3 +296,11 @@ QString fromHex(int32_t value) {
 QString fromInteger(int32_t value) { return QString::number(value); }
 
 } // namespace inivalue
+
+QStringList IniDocument::lines() const {
+    QStringList result;
+    result.reserve(lineCount());
+    for (int n = 0; n < lineCount(); ++n)
+        result.append(line(n));
+    return result;
+}

@@ -3,6 +3,7 @@
 #include "shared/services/inilines.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -41,6 +42,7 @@ class IniDocument {
     // byte-order marks; CR, LF and NUL become blanks, so one line never turns into several.
     int lineCount() const { return m_lines.count(); }
     QString line(int n) const { return m_lines.at(n); }
+    QStringList lines() const;
     void addLine(const QString& text);
     void setLine(int n, const QString& text);
     void insertLine(int n, const QString& text);

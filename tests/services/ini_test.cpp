@@ -34,13 +34,6 @@ QByteArray utf16(QStringConverter::Encoding encoding, const QString& text) {
     return encoder.encode(text);
 }
 
-QStringList linesOf(const IniDocument& ini) {
-    QStringList lines;
-    for (int n = 0; n < ini.lineCount(); ++n)
-        lines.append(ini.line(n));
-    return lines;
-}
-
 } // namespace
 
 TEST(IniFile, NewFileGetsSectionKeysInReverseAndTestEntryAtTheEnd) {
@@ -105,7 +98,7 @@ TEST(IniFile, SavedFileReadsBackWithoutBlankLinesOrLeadingBlanks) {
                                   QStringLiteral("[FormatCheck]"),
                                   QStringLiteral("TestString=TestString-äöüß-中国"),
                                   QStringLiteral("m=2")};
-    EXPECT_EQ(linesOf(again), expected);
+    EXPECT_EQ(again.lines(), expected);
 }
 
 TEST(IniFile, FilesNotWrittenHereAreReadByTheirEncoding) {
@@ -134,7 +127,7 @@ TEST(IniFile, FilesNotWrittenHereAreReadByTheirEncoding) {
         // Empty lines survive here, unlike in files of our own format.
         const QStringList expected = {QStringLiteral("[S]"), QString(),
                                       QStringLiteral("k=") + c.value};
-        EXPECT_EQ(linesOf(ini), expected) << c.name;
+        EXPECT_EQ(ini.lines(), expected) << c.name;
         EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), {}), c.value) << c.name;
     }
 }
@@ -220,7 +213,7 @@ TEST(IniValues, WrittenForms) {
     const QStringList expected = {QStringLiteral("[V]"),           QStringLiteral("f=False"),
                                   QStringLiteral("t=True"),        QStringLiteral("i=-12"),
                                   QStringLiteral("h2=0xFFFFFFFF"), QStringLiteral("h1=0x000000FF")};
-    EXPECT_EQ(linesOf(ini), expected);
+    EXPECT_EQ(ini.lines(), expected);
     EXPECT_EQ(ini.readHex(QStringLiteral("V"), QStringLiteral("h2"), 0), -1);
 }
 
@@ -292,7 +285,7 @@ TEST(IniFile, LineLevelEditsKeepSectionsAndKeysFound) {
         QStringLiteral("[Lead]"), QStringLiteral("[A]"), QStringLiteral("a0=4"),
         QStringLiteral("[C]"),    QStringLiteral("a=1"), QStringLiteral("a2=3"),
         QStringLiteral("[B]"),    QStringLiteral("b=2"), QStringLiteral("z=5")};
-    EXPECT_EQ(linesOf(ini), expected);
+    EXPECT_EQ(ini.lines(), expected);
     EXPECT_EQ(ini.findSection(QStringLiteral("C")), 3);
     EXPECT_EQ(ini.findSection(QStringLiteral("B")), 6);
     EXPECT_EQ(ini.findKey(QStringLiteral("a"), 2), -1); // stops at [C]

@@ -20,13 +20,6 @@ namespace {
 
 const QRect fullHd(0, 0, 1920, 1080);
 
-QStringList linesOf(const IniDocument& ini) {
-    QStringList lines;
-    for (int n = 0; n < ini.lineCount(); ++n)
-        lines.append(ini.line(n));
-    return lines;
-}
-
 } // namespace
 
 TEST(WindowPlacement, KeepReachable) {
@@ -79,7 +72,7 @@ TEST(WindowPlacement, WrittenKeysAndReadBack) {
                                   QStringLiteral("Height=200"),     QStringLiteral("Width=300"),
                                   QStringLiteral("Left=-20"),       QStringLiteral("Top=10"),
                                   QStringLiteral("IniExists=True")};
-    EXPECT_EQ(linesOf(ini), expected);
+    EXPECT_EQ(ini.lines(), expected);
 
     const auto read = readPlacement(ini, QStringLiteral("Main"), WindowPlacement{});
     ASSERT_TRUE(read.has_value());
