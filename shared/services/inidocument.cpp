@@ -1,6 +1,7 @@
 #include "shared/services/inidocument.h"
 
 #include "shared/services/filelock.h"
+#include "shared/services/hexdigit.h"
 #include "shared/services/inifallback.h"
 #include "shared/services/zvutf8.h"
 
@@ -230,14 +231,7 @@ namespace inivalue {
 namespace {
 
 int digitValue(QChar c, int base) {
-    const char16_t u = c.unicode();
-    int digit = -1;
-    if (u >= u'0' && u <= u'9')
-        digit = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-        digit = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-        digit = u - u'A' + 10;
+    const int digit = hexDigitValue(c.unicode());
     return digit < base ? digit : -1;
 }
 

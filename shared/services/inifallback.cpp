@@ -1,5 +1,6 @@
 #include "shared/services/inifallback.h"
 
+#include "shared/services/hexdigit.h"
 #include "shared/services/zvutf8.h"
 
 #include <QStringDecoder>
@@ -30,16 +31,6 @@ QString windows1252ToUnicode(const QByteArray& bytes) {
     for (const char byte : bytes)
         text.append(cp1252Char(static_cast<uint8_t>(byte)));
     return text;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -103,8 +94,10 @@ class RtfReader {
             m_states.back().skip = true;
             break;
         case '\'': {
-            const int high = m_pos < m_in.size() ? hexDigit(m_in[m_pos]) : -1;
-            const int low = m_pos + 1 < m_in.size() ? hexDigit(m_in[m_pos + 1]) : -1;
+            const int high =
+                m_pos < m_in.size() ? hexDigitValue(static_cast<uint8_t>(m_in[m_pos])) : -1;
+            const int low =
+                m_pos + 1 < m_in.size() ? hexDigitValue(static_cast<uint8_t>(m_in[m_pos + 1])) : -1;
             if (high >= 0 && low >= 0) {
                 m_pos += 2;
                 put(cp1252Char(static_cast<uint8_t>(high * 16 + low)));

@@ -2,6 +2,7 @@
 
 #include "shared/model/deviceid.h"
 #include "shared/model/zvbasic.h"
+#include "shared/services/hexdigit.h"
 #include "shared/services/language.h"
 #include "shared/services/zvutf8.h"
 
@@ -114,16 +115,6 @@ int appendBits(std::span<const StatusBit> bits, uint8_t set, QLatin1StringView s
 
 int ownText(const StatusBit& entry) { return entry.text; }
 
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 int32_t TZV20Fkts::hextoint(const QString& text) {
@@ -131,7 +122,7 @@ int32_t TZV20Fkts::hextoint(const QString& text) {
         return 0;
     uint64_t value = 0;
     for (const QChar c : text) {
-        const int digit = hexDigit(c.unicode());
+        const int digit = hexDigitValue(c.unicode());
         if (digit < 0)
             return 0;
         value = value * 16 + static_cast<uint64_t>(digit);
