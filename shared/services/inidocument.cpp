@@ -213,9 +213,10 @@ void IniDocument::loadLines(const QByteArray& bytes) {
     for (qsizetype i = 0; i <= size; ++i) {
         if (i < size && bytes[i] != '\r' && bytes[i] != '\n')
             continue;
+        // An overlong UTF-8 form can decode to a line break: addLine turns it into a blank so
+        // that the next save cannot split the line.
         if (i > start)
-            m_lines.append(
-                withoutLeadingBlanks(zvutf8::utf8tounicode(bytes.mid(start, i - start))));
+            addLine(zvutf8::utf8tounicode(bytes.mid(start, i - start)));
         start = i + 1;
     }
 }
@@ -223,7 +224,7 @@ void IniDocument::loadLines(const QByteArray& bytes) {
 void IniDocument::loadFallback(const QByteArray& bytes) {
     m_lines.clear();
     for (const QString& line : fallbackLines(bytes))
-        m_lines.append(withoutLeadingBlanks(line));
+        addLine(line);
 }
 
 namespace inivalue {

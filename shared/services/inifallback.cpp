@@ -234,7 +234,13 @@ QStringList splitLines(const QString& text) {
 } // namespace
 
 QStringList fallbackLines(const QByteArray& bytes) {
-    if (bytes.startsWith("{\\rtf"))
-        return splitLines(RtfReader(bytes).text());
+    // Rich text is recognised where the line reader sees it: behind a byte-order mark and blanks.
+    QByteArrayView start(bytes);
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.sliced(3);
+    while (!start.isEmpty() && (start.front() == ' ' || start.front() == '\t'))
+        start = start.sliced(1);
+    if (start.startsWith("{\\rtf"))
+        return splitLines(RtfReader(start.toByteArray()).text());
     return splitLines(decodeText(bytes));
 }

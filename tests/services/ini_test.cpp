@@ -118,6 +118,9 @@ TEST(IniFile, FilesNotWrittenHereAreReadByTheirEncoding) {
          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\generator x;}\\f0\\fs20 [S]\\par\r\n"
          "\\par k=\\'e4\\u20013?\\par }",
          QStringLiteral("ä中")},
+        {"rich text behind a byte-order mark and blanks",
+         "\xEF\xBB\xBF  {\\rtf1\\ansi [S]\\par\\par k=\\'e4\\u20013?\\par }",
+         QStringLiteral("ä中")},
     };
     TestDataDir dir;
     for (const Case& c : cases) {
@@ -266,6 +269,20 @@ TEST(IniFile, LineBreaksCannotInjectSectionsOrKeys) {
     EXPECT_EQ(again.findSection(QStringLiteral("Evil")), -1);
     EXPECT_EQ(again.readString(QStringLiteral("S"), QStringLiteral("name"), {}),
               u"x  [Program]  password0=1 y");
+}
+
+TEST(IniFile, OverlongLineBreakInAFileCannotSplitTheLineOnSave) {
+    TestDataDir dir;
+    // C0 8D is an overlong form of CR; the line must stay one line through a save.
+    const QString path =
+        dir.writeFile(QStringLiteral("o.ini"), "[S]\r\nk=x\xC0\x8D[Program]\r\n" + testEntry);
+    IniDocument ini;
+    ASSERT_TRUE(ini.open(path));
+    ASSERT_TRUE(ini.save());
+    IniDocument again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.findSection(QStringLiteral("Program")), -1);
+    EXPECT_EQ(again.readString(QStringLiteral("S"), QStringLiteral("k"), {}), u"x [Program]");
 }
 
 TEST(IniFile, LineLevelEditsKeepSectionsAndKeysFound) {
