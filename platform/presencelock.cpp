@@ -2,47 +2,25 @@
 
 #include "platform/zvpath.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
 
-QByteArray lockPath(const QString& lockFolder, const QString& title) {
-    return zvpath::join(lockFolder, title + QStringLiteral(".lock")).toLocal8Bit();
+QString lockPath(const QString& lockFolder, const QString& title) {
+    return zvpath::join(lockFolder, title + QStringLiteral(".lock"));
 }
 
 } // namespace
 
-PresenceLock::~PresenceLock() { release(); }
-
 bool PresenceLock::hold(const QString& lockFolder, const QString& title) {
     release();
-    // Close-on-exec: a program started from here must not keep our title alive after we end.
-    const int fd =
-        ::open(lockPath(lockFolder, title).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
+    if (m_file.open(lockPath(lockFolder, title), true) && m_file.tryLock(true))
+        return true;
+    m_file.close();
+    return false;
 }
 
-void PresenceLock::release() {
-    if (m_fd < 0)
-        return;
-    ::close(m_fd);
-    m_fd = -1;
-}
+void PresenceLock::release() { m_file.close(); }
 
 bool windowPresent(const QString& lockFolder, const QString& title) {
-    const int fd = ::open(lockPath(lockFolder, title).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+    LockFile probe;
+    return probe.open(lockPath(lockFolder, title), false) && !probe.tryLock(false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lockfile.h"
+
 #include <QString>
 
 // Programs find each other by the presence of a top-level window with an agreed title. A
@@ -8,18 +10,13 @@
 // program is never reported as still running.
 class PresenceLock {
   public:
-    PresenceLock() = default;
-    PresenceLock(const PresenceLock&) = delete;
-    PresenceLock& operator=(const PresenceLock&) = delete;
-    ~PresenceLock();
-
     // False when the lock file cannot be opened or another process holds the title.
     bool hold(const QString& lockFolder, const QString& title);
     void release();
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_file.isOpen(); }
 
   private:
-    int m_fd = -1;
+    LockFile m_file;
 };
 
 // True while some process holds the title, this one included.

@@ -1,5 +1,7 @@
 #include "shared/services/filelock.h"
 
+#include "platform/lockfile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -7,21 +9,15 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 // One per file and process: threads queue on the mutex, and the first holder takes the kernel
 // lock that keeps other programs out. The kernel drops that lock with a crashed process.
 struct FileLock::Holder {
     std::recursive_timed_mutex mutex;
     int depth = 0; // guarded by mutex
-    int fd = -1;   // guarded by mutex
+    LockFile file; // guarded by mutex
 };
 
 namespace {
@@ -49,20 +45,14 @@ FileLock::FileLock(const QString& filePath, int timeoutMs) : m_holder(holderFor(
         return;
     }
     if (m_holder->depth == 0) {
-        // Close-on-exec: a program started while we hold the lock must not keep it.
-        const QByteArray lockPath = (filePath + QStringLiteral(".lock")).toLocal8Bit();
-        int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) // a lock file another user created may be read-only to us; flock still works
-            fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            m_error = QStringLiteral("Cannot create the lock file of %1: %2")
-                          .arg(filePath, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!m_holder->file.open(filePath + QStringLiteral(".lock"), true)) {
+            m_error = QStringLiteral("Cannot create the lock file of %1.").arg(filePath);
             m_holder->mutex.unlock();
             return;
         }
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                ::close(fd);
+        while (!m_holder->file.tryLock(true)) {
+            if (deadline.hasExpired()) {
+                m_holder->file.close();
                 m_error = QStringLiteral("%1 is being changed by another program.").arg(filePath);
                 m_holder->mutex.unlock();
                 return;
@@ -70,7 +60,6 @@ FileLock::FileLock(const QString& filePath, int timeoutMs) : m_holder(holderFor(
             QThread::msleep(static_cast<unsigned long>(
                 std::min<qint64>(retryMs, std::max<qint64>(deadline.remainingTime(), 1))));
         }
-        m_holder->fd = fd;
     }
     ++m_holder->depth;
     m_locked = true;
@@ -79,9 +68,7 @@ FileLock::FileLock(const QString& filePath, int timeoutMs) : m_holder(holderFor(
 FileLock::~FileLock() {
     if (!m_locked)
         return;
-    if (--m_holder->depth == 0) {
-        ::close(m_holder->fd);
-        m_holder->fd = -1;
-    }
+    if (--m_holder->depth == 0)
+        m_holder->file.close();
     m_holder->mutex.unlock();
 }
