@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/model/recordfile.h"
+#include "platform/recordfile.h"
 #include "shared/model/resultcodes.h"
 #include "shared/model/zvstatus.h"
 

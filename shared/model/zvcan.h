@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/recordfile.h"
 #include "shared/model/canmsg20.h"
-#include "shared/model/recordfile.h"
 #include "shared/model/resultcodes.h"
 #include "shared/model/zvbasic.h"
 #include "shared/model/zvdatetime.h"

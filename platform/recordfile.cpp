@@ -1,4 +1,4 @@
-#include "shared/model/recordfile.h"
+#include "platform/recordfile.h"
 
 #include <QFile>
 
