@@ -1,5 +1,7 @@
 // Following the message log with mode Next, against the fastest way to read the same file: one
 // 32-byte pread per record. The log reader should keep at least half that rate on a warm cache.
+// Also the cost of one idle poll at the end of the newest file when a year of hourly files lies
+// in the folder: readers poll about ten times a second while nothing new arrives.
 #include "platform/zvpath.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/logfilename.h"
@@ -109,8 +111,58 @@ void BM_MessageLogNext(benchmark::State& state) {
     state.counters["ratio_vs_plain_read"] = plainTime.count() / logTime.count();
 }
 
+constexpr int idleFileCount = 9'000;
+
+// A year of hourly files, all empty but the newest, which holds one record.
+struct IdleFixture {
+    QTemporaryDir dir;
+    QString dataDir;
+    ZvDateTime newest = 0;
+
+    IdleFixture() {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        dataDir = zvpath::folder(dir.path());
+        const QString folder = zvpath::join(dataDir, canDataFolderName());
+        QDir().mkpath(folder);
+        const ZvDateTime first = *encodeDateTime({2015, 1, 1, 0, 0, 0, 0});
+        for (int i = 0; i < idleFileCount; ++i) {
+            newest = first + i / 24.0;
+            QFile file(zvpath::join(folder, canLogFileName(newest)));
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot write a log file");
+        }
+        canmsg20 m{};
+        m.position = makeCanPosition(0, 0);
+        m.zone = 1;
+        m.command = 2;
+        m.kind = canKindNormal;
+        m.time = newest + 1.0 / (24 * 60);
+        QFile file(zvpath::join(folder, canLogFileName(newest)));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(&m), sizeof m) != qint64(sizeof m))
+            throw std::runtime_error("cannot write the newest log file");
+    }
+};
+
+void BM_MessageLogIdlePoll(benchmark::State& state) {
+    static IdleFixture f;
+    TZVCAN can;
+    can.init(f.dataDir, 0);
+    canmsg20 m;
+    if (can.readcan(m, CanReadMode::AtOffset, 0, f.newest) != ZvResult::Done) {
+        state.SkipWithError("the newest record cannot be read");
+        return;
+    }
+    for (auto _ : state)
+        if (can.readcan(m, CanReadMode::Next) != ZvResult::NoMore)
+            state.SkipWithError("an idle poll found something");
+    can.shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_MessageLogNext)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageLogIdlePoll)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,11 +5,11 @@
 #include "shared/model/zvclock.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -21,21 +21,6 @@ constexpr uint32_t stuckReads = 15;
 constexpr uint32_t invalidReadsReported = 20;
 constexpr ZvDateTime futureTolerance = 2.0; // days
 constexpr std::chrono::seconds latestValidLifetime{1};
-constexpr int64_t msecsPerHour = 3'600'000;
-
-// Hours since the epoch as the file names count them (times are rounded to whole milliseconds
-// first); -1 for times before the epoch, whose names are built the long way.
-int64_t hourNumber(ZvDateTime time) {
-    if (time < 0)
-        return -1;
-    return std::llround(time * static_cast<double>(msecsPerDay)) / msecsPerHour;
-}
-
-bool sameHour(ZvDateTime a, ZvDateTime b) {
-    const DateTimeFields fa = decodeDateTime(a);
-    const DateTimeFields fb = decodeDateTime(b);
-    return fa.year == fb.year && fa.month == fb.month && fa.day == fb.day && fa.hour == fb.hour;
-}
 
 } // namespace
 
@@ -62,18 +47,31 @@ ZvResult TZVCAN::opencanfilebytime(ZvDateTime time) {
 }
 
 ZvResult TZVCAN::opencanfilebyname(const QString& path) {
+    return openLog(path) == Opened::Failed ? ZvResult::NotFound : ZvResult::Done;
+}
+
+TZVCAN::Opened TZVCAN::openLog(const QString& path) {
     if (m_file.isOpen() && m_file.path() == path)
-        return ZvResult::Done;
+        return Opened::Already;
     fileChanged();
     if (!m_file.open(path, RecordFile::Access::ReadOnly))
-        return ZvResult::NotFound;
+        return Opened::Failed;
     setcanfiletime(path, 0);
-    return ZvResult::Done;
+    return Opened::Now;
+}
+
+bool TZVCAN::usable(Opened opened) {
+    if (opened == Opened::Failed)
+        return false;
+    // A file opened just now is the one its name leads to; only one kept open may be stale.
+    if (opened == Opened::Already)
+        followReplacement();
+    return true;
 }
 
 void TZVCAN::fileChanged() {
     m_knownSize = 0;
-    m_openHour = -1;
+    m_openHour.reset();
 }
 
 bool TZVCAN::followReplacement() {
@@ -83,18 +81,19 @@ bool TZVCAN::followReplacement() {
     return true;
 }
 
-ZvResult TZVCAN::openFileOf(ZvDateTime time) {
+TZVCAN::Opened TZVCAN::openFileOf(ZvDateTime time) {
     const int64_t hour = hourNumber(time);
-    if (m_file.isOpen() && hour >= 0 && hour == m_openHour)
-        return ZvResult::Done;
-    const ZvResult result = opencanfilebytime(time);
-    if (result == ZvResult::Done)
+    if (m_file.isOpen() && m_openHour == hour)
+        return Opened::Already;
+    const Opened opened = openLog(zvpath::join(logFolder(), candbname(time)));
+    if (opened != Opened::Failed)
         m_openHour = hour;
-    return result;
+    return opened;
 }
 
 void TZVCAN::setcanfiletime(const QString& path, ZvDateTime time) {
     m_filetime = path.isEmpty() ? time : canLogFileHour(path).value_or(time);
+    m_fileHour = hourNumber(m_filetime);
 }
 
 ZvResult TZVCAN::findcan(ZvDateTime time, CanFindMode mode) {
@@ -139,6 +138,30 @@ ZvResult TZVCAN::findcan(ZvDateTime time, CanFindMode mode) {
     return found >= 0 ? ZvResult::Done : ZvResult::NotFound;
 }
 
+ZvResult TZVCAN::stepLogFile(const QString& name, CanFindMode mode) {
+    const QString folder = logFolder();
+    if (!QFileInfo(folder).isDir())
+        return ZvResult::FolderMissing;
+    // Readers poll this at the end of the newest file among thousands of names, so no sorted
+    // copy of the listing is built: the nearest name on the wanted side wins.
+    const bool forward = mode == CanFindMode::Next;
+    QString found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString candidate = it.fileName();
+        if (!isCanLogFileName(candidate))
+            continue;
+        if (forward ? candidate > name && (found.isEmpty() || candidate < found)
+                    : candidate < name && (found.isEmpty() || candidate > found))
+            found = candidate;
+    }
+    // Like the sorted walk, a step that finds nothing stays where it started.
+    m_curname = found.isEmpty() ? name : found;
+    m_canpath = zvpath::join(folder, m_curname);
+    return found.isEmpty() ? ZvResult::NotFound : ZvResult::Done;
+}
+
 bool TZVCAN::timecheck(ZvDateTime time) const {
     if (time < m_starttime)
         return false;
@@ -152,11 +175,18 @@ bool TZVCAN::timecheck(ZvDateTime time) const {
 }
 
 bool TZVCAN::checkcanmsgtime(ZvDateTime time) const {
-    return timecheck(time) && sameHour(time, m_filetime);
+    return timecheck(time) && hourNumber(time) == m_fileHour;
 }
 
 bool TZVCAN::valid(const canmsg20& record, int64_t pos) const {
     return canOffset(record) == pos && record.time != 0 && checkcanmsgtime(record.time);
+}
+
+void TZVCAN::takeGood(canmsg20& msg, const canmsg20& record) {
+    msg = record;
+    m_lastgood = record;
+    m_invalid = 0;
+    m_pendingPath.clear();
 }
 
 ZvResult TZVCAN::readAt(canmsg20& msg, int64_t pos) {
@@ -167,9 +197,7 @@ ZvResult TZVCAN::readAt(canmsg20& msg, int64_t pos) {
     if (got < recordSize)
         return ZvResult::NotFound;
     if (valid(record, pos)) {
-        msg = record;
-        m_lastgood = record;
-        m_invalid = 0;
+        takeGood(msg, record);
         return ZvResult::Done;
     }
     msg = m_lastgood;
@@ -191,9 +219,7 @@ ZvResult TZVCAN::resync(canmsg20& msg, int64_t from, int64_t size) {
         canmsg20 record;
         if (m_file.readAt(pos, &record, recordSize) == recordSize && valid(record, pos)) {
             m_skipped += static_cast<uint64_t>((pos - from) / recordSize);
-            msg = record;
-            m_lastgood = record;
-            m_invalid = 0;
+            takeGood(msg, record);
             return ZvResult::Done;
         }
     }
@@ -201,9 +227,10 @@ ZvResult TZVCAN::resync(canmsg20& msg, int64_t from, int64_t size) {
 }
 
 ZvResult TZVCAN::readNext(canmsg20& msg) {
-    if (openFileOf(m_lastgood.time) != ZvResult::Done)
+    const bool pending = !m_pendingPath.isEmpty();
+    if ((pending ? openLog(m_pendingPath) : openFileOf(m_lastgood.time)) == Opened::Failed)
         return ZvResult::NotFound;
-    const int64_t next = canOffset(m_lastgood) + recordSize;
+    const int64_t next = pending ? 0 : canOffset(m_lastgood) + recordSize;
     if (next >= m_knownSize)
         m_knownSize = m_file.size();
     if (next < m_knownSize && m_invalid < stuckReads)
@@ -217,9 +244,11 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
             return readAt(msg, next);
     }
     const int64_t size = m_knownSize;
-    if (findcan(m_lastgood.time, CanFindMode::OfTime) != ZvResult::Done)
+    const QString name = pending ? QFileInfo(m_pendingPath).fileName() : candbname(m_lastgood.time);
+    const ZvResult step = stepLogFile(name, CanFindMode::Next);
+    if (step == ZvResult::FolderMissing)
         return ZvResult::NotFound;
-    if (findcan(0, CanFindMode::Next) != ZvResult::Done) {
+    if (step != ZvResult::Done) {
         // Nothing newer: the gateway is still writing this hour, so wait here for the record.
         return next < size ? readAt(msg, next) : ZvResult::NoMore;
     }
@@ -227,57 +256,53 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
     // after it before leaving the file.
     if (next < size && resync(msg, next, size) == ZvResult::Done)
         return ZvResult::Done;
-    if (opencanfilebyname(m_canpath) != ZvResult::Done)
+    if (openLog(m_canpath) == Opened::Failed)
         return ZvResult::NotFound;
-    const ZvResult result = readAt(msg, 0);
-    // The damaged tail counts as lost once the reader has really left it.
-    if (result == ZvResult::Done && next < size)
+    // The damaged tail counts as lost once the reader has really left it. It is not looked at
+    // again: from here on the reader waits in the newer file, whose first record may still be
+    // unfinished, under the same rules as any other record.
+    if (next < size)
         m_skipped += static_cast<uint64_t>((size - next + recordSize - 1) / recordSize);
-    return result;
+    m_pendingPath = m_canpath;
+    m_invalid = 0;
+    return readAt(msg, 0);
 }
 
 ZvResult TZVCAN::readcan(canmsg20& msg, CanReadMode mode, uint32_t offset, ZvDateTime time) {
     offset &= canPositionOffsetMask;
     switch (mode) {
     case CanReadMode::First:
-        if (findcan(0, CanFindMode::First) != ZvResult::Done ||
-            opencanfilebyname(m_canpath) != ZvResult::Done)
+        if (findcan(0, CanFindMode::First) != ZvResult::Done || !usable(openLog(m_canpath)))
             return ZvResult::NotFound;
-        followReplacement();
         return readAt(msg, 0);
     case CanReadMode::Previous: {
-        if (openFileOf(m_lastgood.time) != ZvResult::Done)
+        if (openFileOf(m_lastgood.time) == Opened::Failed)
             return ZvResult::NotFound;
         const int64_t current = canOffset(m_lastgood);
         if (current > 0)
             return readAt(msg, current - recordSize);
-        if (findcan(m_lastgood.time, CanFindMode::OfTime) != ZvResult::Done)
-            return ZvResult::NotFound;
-        if (findcan(0, CanFindMode::Previous) != ZvResult::Done)
-            return ZvResult::NoMore;
-        if (opencanfilebyname(m_canpath) != ZvResult::Done)
+        const ZvResult step = stepLogFile(candbname(m_lastgood.time), CanFindMode::Previous);
+        if (step != ZvResult::Done)
+            return step == ZvResult::NotFound ? ZvResult::NoMore : ZvResult::NotFound;
+        if (openLog(m_canpath) == Opened::Failed)
             return ZvResult::NotFound;
         return readLast(msg, ZvResult::NoMore);
     }
     case CanReadMode::AtOffset:
-        if (opencanfilebytime(time) != ZvResult::Done)
+        if (!usable(openFileOf(time)))
             return ZvResult::NotFound;
-        followReplacement();
         if (m_file.size() < offset)
             return ZvResult::NotFound;
         return readAt(msg, offset);
     case CanReadMode::Next:
         return readNext(msg);
     case CanReadMode::Last:
-        if (findcan(0, CanFindMode::Last) != ZvResult::Done ||
-            opencanfilebyname(m_canpath) != ZvResult::Done)
+        if (findcan(0, CanFindMode::Last) != ZvResult::Done || !usable(openLog(m_canpath)))
             return ZvResult::NotFound;
-        followReplacement();
         return readLast(msg, ZvResult::NotFound);
     case CanReadMode::LastOfHour:
-        if (time == 0 || opencanfilebytime(time) != ZvResult::Done)
+        if (time == 0 || !usable(openFileOf(time)))
             return ZvResult::NotFound;
-        followReplacement();
         return readLast(msg, ZvResult::NotFound);
     }
     return ZvResult::NotFound;

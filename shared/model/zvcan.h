@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 enum class CanReadMode : uint8_t {
     First = 0,      // first record of the oldest file
@@ -65,16 +66,24 @@ class TZVCAN : public TZVBasic {
     uint64_t skippedrecords() const { return m_skipped; }
 
   private:
+    enum class Opened { Already, Now, Failed };
+    Opened openLog(const QString& path);
+    // True when a file is open, after following a replacement of one that was open already.
+    bool usable(Opened opened);
     // The file of the hour of time; does not build its name again while that file is open.
-    ZvResult openFileOf(ZvDateTime time);
+    Opened openFileOf(ZvDateTime time);
     void fileChanged();
     // A repair may have put a new file in place under the open name; true when it is open now.
     bool followReplacement();
+    // Settles on the nearest log file after (Next) or before (Previous) the one named name, by one
+    // pass over the unsorted listing: Done, NotFound or FolderMissing.
+    ZvResult stepLogFile(const QString& name, CanFindMode mode);
     ZvResult readNext(canmsg20& msg);
     ZvResult readAt(canmsg20& msg, int64_t pos);
     ZvResult readLast(canmsg20& msg, ZvResult tooShort);
     // The first valid record between from and size, taken as the last good one.
     ZvResult resync(canmsg20& msg, int64_t from, int64_t size);
+    void takeGood(canmsg20& msg, const canmsg20& record);
     bool valid(const canmsg20& record, int64_t pos) const;
     QString logFolder() const;
 
@@ -82,16 +91,20 @@ class TZVCAN : public TZVBasic {
     QString m_base;
     QString m_canpath;
     ZvDateTime m_filetime = 0;
+    int64_t m_fileHour = 0; // hour number of m_filetime
     ZvDateTime m_starttime = 0;
     QString m_curname;
     uint32_t m_invalid = 0;
     canmsg20 m_lastgood{};
+    // Set once Next has left the file of the last good record for this one, before any record of
+    // it was good: the reader stands before its first record.
+    QString m_pendingPath;
     uint64_t m_skipped = 0;
 
     // Files only grow, so a size once seen stays true; it is looked at again only when a read
     // would go beyond it.
     int64_t m_knownSize = 0;
-    int64_t m_openHour = -1; // hour number of the open file when it was opened by a time
+    std::optional<int64_t> m_openHour; // hour number of the open file when opened by a time
     mutable ZvDateTime m_latestValid = 0;
     mutable std::chrono::steady_clock::time_point m_latestValidExpiry{};
 };

@@ -8,22 +8,35 @@ namespace {
 // Julian day number of 30 December 1899, as a constant so that conversions work in static
 // initialisers of other files too.
 constexpr qint64 epochJulianDay = 2415019;
+constexpr std::int64_t msecsPerHour = 3'600'000;
+
+struct DayAndTime {
+    std::int64_t days;    // since the epoch
+    std::int64_t msOfDay; // into that day
+};
+
+// Before the epoch the day counts down while the fraction still counts forward into that day:
+// -1.25 is 29 December 1899, 06:00.
+DayAndTime split(ZvDateTime value) {
+    const auto total = static_cast<std::int64_t>(std::llround(std::fabs(value) * msecsPerDay));
+    return {value < 0 ? -(total / msecsPerDay) : total / msecsPerDay, total % msecsPerDay};
+}
 
 } // namespace
 
-DateTimeFields decodeDateTime(ZvDateTime value) {
-    // Before the epoch the day counts down while the fraction still counts forward into that
-    // day: -1.25 is 29 December 1899, 06:00.
-    const auto total = static_cast<std::int64_t>(std::llround(std::fabs(value) * msecsPerDay));
-    const std::int64_t days = value < 0 ? -(total / msecsPerDay) : total / msecsPerDay;
-    const std::int64_t msOfDay = total % msecsPerDay;
+std::int64_t hourNumber(ZvDateTime value) {
+    const auto [days, msOfDay] = split(value);
+    return days * 24 + msOfDay / msecsPerHour;
+}
 
+DateTimeFields decodeDateTime(ZvDateTime value) {
+    const auto [days, msOfDay] = split(value);
     const QDate date = QDate::fromJulianDay(epochJulianDay + days);
     DateTimeFields fields;
     fields.year = date.year();
     fields.month = date.month();
     fields.day = date.day();
-    fields.hour = static_cast<int>(msOfDay / 3'600'000);
+    fields.hour = static_cast<int>(msOfDay / msecsPerHour);
     fields.minute = static_cast<int>(msOfDay / 60'000 % 60);
     fields.second = static_cast<int>(msOfDay / 1000 % 60);
     fields.msec = static_cast<int>(msOfDay % 1000);

@@ -26,6 +26,11 @@ constexpr std::int64_t msecsPerDay = 86'400'000;
 
 DateTimeFields decodeDateTime(ZvDateTime value);
 
+// Number of the calendar hour a time falls in, counted from the first hour of the epoch day (the
+// hours of 29 December 1899 are -24 to -1). Rounded to whole milliseconds like decodeDateTime, so
+// two times share year, month, day and hour exactly when their numbers are equal.
+std::int64_t hourNumber(ZvDateTime value);
+
 // Nothing when the fields do not form a valid date and time of day.
 std::optional<ZvDateTime> encodeDateTime(const DateTimeFields& fields);
 

@@ -19,8 +19,7 @@ ZvDateTime at(int day, int hour, int minute = 0, int second = 0, int msec = 0) {
     return encodeDateTime({2015, 3, day, hour, minute, second, msec}).value();
 }
 
-// Start of an hour of 3 March 2015. Computed where used, never in a static initialiser: the
-// date conversion's own constants may not be set up yet then.
+// Start of an hour of 3 March 2015.
 ZvDateTime hour(int h) { return at(3, h); }
 
 canmsg20 message(uint32_t offset, ZvDateTime time, uint8_t command = 2, uint8_t line = 0) {
@@ -245,6 +244,70 @@ TEST_F(MessageLog, DamagedTailIsLeftOnceANewerFileExists) {
     EXPECT_EQ(can.skippedrecords(), 2u) << "each lost record counted once";
 }
 
+TEST_F(MessageLog, NextIsNotStuckWhenTheNextFileStartsWithAnInvalidRecord) {
+    const std::vector<canmsg20> first = hourOfRecords(hour(14), 2);
+    std::vector<canmsg20> second = hourOfRecords(hour(15), 3);
+    second[0] = canmsg20{};
+    const std::vector<canmsg20> third = hourOfRecords(hour(16), 1);
+    writeLog(hour(14), first);
+    writeLog(hour(15), second);
+    writeLog(hour(16), third);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 32, hour(14)), ZvResult::Done);
+
+    std::vector<canmsg20> got;
+    for (int i = 0; i < 200 && got.size() < 3; ++i)
+        if (can.readcan(m, CanReadMode::Next) == ZvResult::Done)
+            got.push_back(m);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(sameRecord(got[0], second[1]));
+    EXPECT_TRUE(sameRecord(got[1], second[2]));
+    EXPECT_TRUE(sameRecord(got[2], third[0]));
+    EXPECT_EQ(can.skippedrecords(), 1u);
+    EXPECT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+}
+
+TEST_F(MessageLog, FirstRecordOfTheNewestFileFinishedLateIsNotLost) {
+    writeLog(hour(14), hourOfRecords(hour(14), 1));
+    std::vector<canmsg20> second = hourOfRecords(hour(15), 2);
+    const canmsg20 finished = second[0];
+    second[0] = canmsg20{};
+    writeLog(hour(15), second);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_NE(can.readcan(m, CanReadMode::Next), ZvResult::Done) << "read " << i;
+
+    overwrite(hour(15), finished, 0);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, finished));
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, second[1]));
+    EXPECT_EQ(can.skippedrecords(), 0u);
+}
+
+TEST_F(MessageLog, NextAndPreviousMoveOnWhenTheOpenFileLosesItsName) {
+    const std::vector<canmsg20> first = hourOfRecords(hour(14), 1);
+    const std::vector<canmsg20> third = hourOfRecords(hour(16), 1);
+    writeLog(hour(14), first);
+    writeLog(hour(15), hourOfRecords(hour(15), 1));
+    writeLog(hour(16), third);
+    TZVCAN forward = reader();
+    TZVCAN backward = reader();
+    canmsg20 m{};
+    ASSERT_EQ(forward.readcan(m, CanReadMode::AtOffset, 0, hour(15)), ZvResult::Done);
+    ASSERT_EQ(backward.readcan(m, CanReadMode::AtOffset, 0, hour(15)), ZvResult::Done);
+    // An archiver takes the hour away while the readers still have it open.
+    ASSERT_TRUE(QFile::remove(logPath(canLogFileName(hour(15)))));
+
+    EXPECT_EQ(forward.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, third[0]));
+    EXPECT_EQ(backward.readcan(m, CanReadMode::Previous), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, first[0]));
+}
+
 TEST_F(MessageLog, DamagedRecordInsideAnOldFileCostsOnlyItself) {
     std::vector<canmsg20> records = hourOfRecords(hour(14), 4);
     records[1].position = 0;
@@ -421,6 +484,36 @@ TEST_F(MessageLog, ReaderFollowsAFileReplacedUnderItsName) {
     ASSERT_TRUE(QFile::rename(fresh, target));
     ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
     EXPECT_TRUE(sameRecord(m, records[2]));
+}
+
+TEST_F(MessageLog, EveryModeReadsTheFileThatReplacedTheOpenOne) {
+    std::vector<canmsg20> repaired = hourOfRecords(hour(14), 3);
+    for (canmsg20& record : repaired)
+        record.command = 99;
+    struct Case {
+        const char* what;
+        CanReadMode mode;
+        uint32_t offset;
+        const canmsg20& expected;
+    };
+    const Case cases[] = {
+        {"First", CanReadMode::First, 0, repaired[0]},
+        {"AtOffset", CanReadMode::AtOffset, 64, repaired[2]},
+        {"Last", CanReadMode::Last, 0, repaired[2]},
+        {"LastOfHour", CanReadMode::LastOfHour, 0, repaired[2]},
+    };
+    const QString target = logPath(canLogFileName(hour(14)));
+    for (const Case& c : cases) {
+        writeLog(hour(14), hourOfRecords(hour(14), 2));
+        TZVCAN can = reader();
+        canmsg20 m{};
+        ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done) << c.what;
+        const QString fresh = writeNamed("ZV20CAN2015030314_new.CAN", bytesOf(repaired));
+        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_TRUE(QFile::rename(fresh, target));
+        EXPECT_EQ(can.readcan(m, c.mode, c.offset, hour(14)), ZvResult::Done) << c.what;
+        EXPECT_TRUE(sameRecord(m, c.expected)) << c.what;
+    }
 }
 
 TEST_F(MessageLog, FixedClockDecidesTheUpperEnd) {
