@@ -1,5 +1,5 @@
-// Appending transports with their TAN chains, and reading the history in order, each against the
-// fastest way to read the same file: one 108-byte pread per record.
+// Appending transports with their TAN chains, reading the history in order, and building the TAN
+// index of a large history, each against one 108-byte pread per record of the same file.
 #include "platform/zvpath.h"
 #include "shared/model/transport.h"
 #include "shared/model/zvfahrt.h"
@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr int recordCount = 20'000;
 // to its previous record.
 constexpr int tanSpacing = 500;
 constexpr int stepsPerTan = 3;
+// A history of some years on a busy plant.
+constexpr int largeRecordCount = 1'000'000;
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
@@ -62,6 +65,27 @@ int readPass(TZVFahrt& history) {
          r = history.readfahrt(t, FahrtReadMode::Next))
         ++count;
     return count;
+}
+
+// Writes the records directly, as appending a million of them one by one would take the bench's
+// time; own offsets and TANs are those appendPass would give.
+bool writeLargeHistory(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    constexpr int perWrite = 10'000;
+    std::vector<transport> block(perWrite);
+    for (int first = 0; first < largeRecordCount; first += perWrite) {
+        for (int i = 0; i < perWrite; ++i) {
+            block[i] = transport{};
+            block[i].ownoffset = static_cast<uint32_t>((first + i) * sizeof(transport));
+            block[i].tan = tanOf(first + i);
+        }
+        const auto bytes = static_cast<qint64>(block.size() * sizeof(transport));
+        if (file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes)
+            return false;
+    }
+    return true;
 }
 
 void reportRatio(benchmark::State& state, int64_t records, Seconds measured, Seconds plain) {
@@ -123,9 +147,42 @@ void BM_HistoryReadNext(benchmark::State& state) {
     reportRatio(state, records, readTime, plainTime);
 }
 
+void BM_HistoryIndexBuild(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = zvpath::join(dir.path(), historyFileName());
+    if (!writeLargeHistory(path)) {
+        state.SkipWithError("cannot build the history");
+        return;
+    }
+    Seconds plainTime{0};
+    Seconds buildTime{0};
+    int64_t records = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const int plain = plainPass(path);
+        const auto t1 = Clock::now();
+        // init reads the whole file into the TAN index.
+        TZVFahrt history;
+        history.init(path);
+        const auto t2 = Clock::now();
+        transport last;
+        if (plain != largeRecordCount ||
+            history.readfahrt(last, FahrtReadMode::Last) != ZvResult::Done ||
+            history.searchTANindex(Tan{last.tan}, HistoryOffset{0}) !=
+                HistoryOffset{last.ownoffset})
+            state.SkipWithError("the index was not built from the whole file");
+        plainTime += t1 - t0;
+        buildTime += t2 - t1;
+        records += largeRecordCount;
+        state.SetIterationTime(Seconds(t2 - t1).count());
+    }
+    reportRatio(state, records, buildTime, plainTime);
+}
+
 } // namespace
 
 BENCHMARK(BM_HistoryAppend)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryReadNext)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryIndexBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

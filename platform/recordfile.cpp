@@ -41,7 +41,7 @@ RecordFile::~RecordFile() { close(); }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_access(other.m_access),
-      m_path(std::move(other.m_path)), m_device(other.m_device), m_inode(other.m_inode) {}
+      m_path(std::move(other.m_path)), m_identity(other.m_identity) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (this != &other) {
@@ -49,8 +49,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_access = other.m_access;
         m_path = std::move(other.m_path);
-        m_device = other.m_device;
-        m_inode = other.m_inode;
+        m_identity = other.m_identity;
     }
     return *this;
 }
@@ -68,8 +67,7 @@ bool RecordFile::open(const QString& path, Access access) {
     m_fd = fd;
     m_access = access;
     m_path = path;
-    m_device = info.st_dev;
-    m_inode = info.st_ino;
+    m_identity = Identity{info.st_dev, info.st_ino};
     return true;
 }
 
@@ -138,7 +136,7 @@ bool RecordFile::replaced() const {
     struct stat info {};
     if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
         return m_access != Access::ReadOnly;
-    return info.st_dev != m_device || info.st_ino != m_inode;
+    return Identity{info.st_dev, info.st_ino} != m_identity;
 }
 
 RecordFile::Follow RecordFile::reopenIfReplaced() {

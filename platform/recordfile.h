@@ -16,6 +16,13 @@ class RecordFile {
         Create,    // read and write, created when missing
     };
 
+    // Which file an open handle holds, whatever name leads to it now.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     RecordFile() = default;
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -28,6 +35,8 @@ class RecordFile {
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
+    // The open file's identity; the empty identity when nothing is open.
+    Identity identity() const { return isOpen() ? m_identity : Identity{}; }
 
     // Current size in bytes, -1 when nothing is open or the size cannot be read.
     int64_t size() const;
@@ -52,6 +61,5 @@ class RecordFile {
     int m_fd = -1;
     Access m_access = Access::ReadOnly;
     QString m_path;
-    uint64_t m_device = 0;
-    uint64_t m_inode = 0;
+    Identity m_identity;
 };

@@ -11,70 +11,55 @@ namespace {
 
 // Records written per transfer by the reset: about half a megabyte of the larger records.
 constexpr int64_t resetChunkRecords = 1024;
+static_assert(statusRecordCount % resetChunkRecords == 0, "the reset writes whole chunks");
 
-uint16_t recordId(const void* record) {
-    uint16_t id;
-    std::memcpy(&id, record, sizeof id);
-    return id;
+template <typename Record> int64_t positionOf(uint16_t id) {
+    return int64_t{id} * int64_t{sizeof(Record)};
 }
 
-ZvResult readRecord(const RecordFile& file, int64_t recordSize, void* record) {
-    const uint16_t id = recordId(record);
-    QByteArray buffer(recordSize, Qt::Uninitialized);
-    if (file.readAt(id * recordSize, buffer.data(), recordSize) != recordSize ||
-        recordId(buffer.constData()) != id)
+template <typename Record> ZvResult readRecord(const RecordFile& file, Record& record) {
+    Record onFile;
+    if (file.readAt(positionOf<Record>(record.id), &onFile, sizeof onFile) != sizeof onFile ||
+        onFile.id != record.id)
         return ZvResult::Refused;
-    std::memcpy(record, buffer.constData(), static_cast<size_t>(recordSize));
+    record = onFile;
     return ZvResult::Done;
 }
 
 } // namespace
 
-StatusFile::StatusFile(const QString& path, int64_t recordSize)
-    : m_path(path), m_recordSize(recordSize) {}
-
-ZvResult StatusFile::read(void* record) {
+template <typename Record> ZvResult StatusFile<Record>::read(Record& record) {
     if (m_reader.isOpen())
         m_reader.reopenIfReplaced();
     else if (!m_reader.open(m_path, RecordFile::Access::ReadOnly))
         return ZvResult::NotOpen;
-    return readRecord(m_reader, m_recordSize, record);
+    return readRecord(m_reader, record);
 }
 
-ZvResult StatusFile::write(const void* record) {
+template <typename Record> ZvResult StatusFile<Record>::write(const Record& record) {
     const bool current =
         m_writer.isOpen() && m_writer.reopenIfReplaced() != RecordFile::Follow::Lost;
     if (!current && !m_writer.open(m_path, RecordFile::Access::ReadWrite))
         return ZvResult::NotOpen;
-    const int64_t pos = recordId(record) * m_recordSize;
-    if (pos + m_recordSize > m_writer.size() || !m_writer.writeAt(pos, record, m_recordSize))
+    const int64_t pos = positionOf<Record>(record.id);
+    if (pos + int64_t{sizeof record} > m_writer.size() ||
+        !m_writer.writeAt(pos, &record, sizeof record))
         return ZvResult::Refused;
     return ZvResult::Done;
 }
 
-void StatusFile::close() {
-    m_reader.close();
-    m_writer.close();
-}
-
-ZvResult StatusFile::readOnce(const QString& path, int64_t recordSize, void* record) {
-    RecordFile file;
-    if (!file.open(path, RecordFile::Access::ReadOnly))
-        return ZvResult::NotOpen;
-    return readRecord(file, recordSize, record);
-}
-
-ZvResult StatusFile::reset(const QString& path, int64_t recordSize) {
+template <typename Record> ZvResult StatusFile<Record>::reset() const {
     // Built beside the old file and renamed over it, so a reader meets either the old file or
     // the complete new one, never a half-written one.
-    QSaveFile file(path);
+    QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return ZvResult::NotOpen;
-    QByteArray chunk(resetChunkRecords * recordSize, '\0');
+    QByteArray chunk(resetChunkRecords * qsizetype{sizeof(Record)}, '\0');
     for (int64_t first = 0; first < statusRecordCount; first += resetChunkRecords) {
         for (int64_t i = 0; i < resetChunkRecords; ++i) {
             const auto id = static_cast<uint16_t>(first + i);
-            std::memcpy(chunk.data() + i * recordSize, &id, sizeof id);
+            std::memcpy(chunk.data() + positionOf<Record>(static_cast<uint16_t>(i)), &id,
+                        sizeof id);
         }
         if (file.write(chunk) != chunk.size()) {
             file.cancelWriting();
@@ -84,15 +69,27 @@ ZvResult StatusFile::reset(const QString& path, int64_t recordSize) {
     return file.commit() ? ZvResult::Done : ZvResult::Refused;
 }
 
-StatusFiles::StatusFiles(const QString& dbdir)
-    : m_dbdir(dbdir), m_status(statusFilePath(dbdir), sizeof(zvstatus)),
-      m_status2(status2FilePath(dbdir), sizeof(zvstatus2)) {}
+template <typename Record> void StatusFile<Record>::close() {
+    m_reader.close();
+    m_writer.close();
+}
+
+template <typename Record>
+ZvResult StatusFile<Record>::readOnce(const QString& path, Record& record) {
+    RecordFile file;
+    if (!file.open(path, RecordFile::Access::ReadOnly))
+        return ZvResult::NotOpen;
+    return readRecord(file, record);
+}
+
+template class StatusFile<zvstatus>;
+template class StatusFile<zvstatus2>;
 
 ZvResult StatusFiles::resetstatusfiles() {
-    const ZvResult first = StatusFile::reset(statusFilePath(m_dbdir), sizeof(zvstatus));
+    const ZvResult first = m_status.reset();
     if (first != ZvResult::Done)
         return first;
-    return StatusFile::reset(status2FilePath(m_dbdir), sizeof(zvstatus2));
+    return m_status2.reset();
 }
 
 void StatusFiles::close() {

@@ -75,9 +75,9 @@ QString TZVBasic::meddevstring(const zvdevice& device) {
 }
 
 ZvResult TZVBasic::readstatus(zvstatus& record) const {
-    return StatusFile::readOnce(statusFilePath(m_dirs.dbdir), sizeof record, &record);
+    return StatusFile<zvstatus>::readOnce(statusFilePath(m_dirs.dbdir), record);
 }
 
 ZvResult TZVBasic::readstatus2(zvstatus2& record) const {
-    return StatusFile::readOnce(status2FilePath(m_dirs.dbdir), sizeof record, &record);
+    return StatusFile<zvstatus2>::readOnce(status2FilePath(m_dirs.dbdir), record);
 }

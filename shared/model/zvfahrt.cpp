@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -13,6 +15,8 @@ constexpr int sizeLooks = 7;
 constexpr std::chrono::milliseconds notYetPause{50};
 // Own offsets are 32-bit; the file must not grow past what they can name.
 constexpr int64_t largestOwnOffset = std::numeric_limits<uint32_t>::max() - recordSize + 1;
+// Records per transfer while the index is built from the whole file.
+constexpr int64_t indexBlockRecords = 1024;
 
 } // namespace
 
@@ -49,15 +53,8 @@ ZvResult TZVFahrt::openfahrtdbread() {
 }
 
 ZvResult TZVFahrt::openWriter(RecordFile::Access access) {
-    if (m_writer.isOpen()) {
-        const RecordFile::Follow follow = m_writer.reopenIfReplaced();
-        if (follow == RecordFile::Follow::Same)
-            return ZvResult::Done;
-        // Another file carries the name now (or none does); the index describes the old one.
-        m_indexStale = true;
-        if (follow == RecordFile::Follow::Reopened)
-            return ZvResult::Done;
-    }
+    if (m_writer.isOpen() && m_writer.reopenIfReplaced() != RecordFile::Follow::Lost)
+        return ZvResult::Done;
     return m_writer.open(m_path, access) ? ZvResult::Done : ZvResult::NotOpen;
 }
 
@@ -94,13 +91,37 @@ HistoryOffset TZVFahrt::searchTANindex(Tan tan, HistoryOffset offset) {
 }
 
 ZvResult TZVFahrt::initTANindex() {
-    transport record;
-    ZvResult result = readfahrt(record, FahrtReadMode::First);
-    while (result == ZvResult::Done) {
-        searchTANindex(Tan{record.tan}, HistoryOffset{record.ownoffset});
-        result = readfahrt(record, FahrtReadMode::Next);
+    if (openfahrtdbread() != ZvResult::Done) {
+        m_indexIdentity = RecordFile::Identity{};
+        return ZvResult::Refused;
     }
-    return result;
+    m_reader.reopenIfReplaced();
+    m_indexIdentity = m_reader.identity();
+    // The same walk as First and then Next until the end, with many records per transfer.
+    std::vector<transport> block(indexBlockRecords);
+    const int64_t blockBytes = indexBlockRecords * recordSize;
+    int64_t pos = 0;
+    for (;;) {
+        const int64_t got = m_reader.readAt(pos, block.data(), blockBytes);
+        if (got < 0)
+            return ZvResult::Refused;
+        for (int64_t i = 0; i < got / recordSize; ++i, pos += recordSize) {
+            const transport& record = block[static_cast<size_t>(i)];
+            if (record.ownoffset == pos) {
+                searchTANindex(Tan{record.tan}, HistoryOffset{record.ownoffset});
+                m_last = record;
+                m_next = pos + recordSize;
+            } else if (pos + recordSize >= m_reader.size()) {
+                // The last record may still be in writing; Next waits for it.
+                m_next = pos;
+                return ZvResult::NoMore;
+            } else {
+                ++m_skipped;
+            }
+        }
+        if (got < blockBytes)
+            return got % recordSize == 0 ? ZvResult::NoMore : ZvResult::Refused;
+    }
 }
 
 bool TZVFahrt::linkedRecord(uint32_t offset, uint32_t tan, transport& record) const {
@@ -111,8 +132,9 @@ bool TZVFahrt::linkedRecord(uint32_t offset, uint32_t tan, transport& record) co
 ZvResult TZVFahrt::writefahrt(transport& t) {
     if (openWriter(RecordFile::Access::Create) != ZvResult::Done)
         return ZvResult::NotOpen;
-    if (m_indexStale) {
-        m_indexStale = false;
+    // The index describes the file it was read from: none when the history was missing at init,
+    // or one that another program has since replaced.
+    if (m_writer.identity() != m_indexIdentity) {
         clearIndex();
         initTANindex();
     }
@@ -125,29 +147,34 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     if (own > largestOwnOffset)
         return ZvResult::Refused;
 
-    t.ownoffset = static_cast<uint32_t>(own);
-    if (t.tan == 0)
-        t.tan = t.ownoffset & transportOffsetTanMask;
-    const int slot = t.tan == 0 ? -1 : findSlot(t.tan);
+    // The caller's record changes only once it is on file.
+    transport record = t;
+    record.ownoffset = static_cast<uint32_t>(own);
+    if (record.tan == 0)
+        record.tan = record.ownoffset & transportOffsetTanMask;
+    const int slot = record.tan == 0 ? -1 : findSlot(record.tan);
     // The index may name a record that has since been damaged or replaced; only a record that
-    // still carries its own offset and this TAN is linked and rewritten.
+    // still carries its own offset and this TAN is linked.
     transport previous;
-    const bool chained = slot >= 0 && m_index[slot].offset < t.ownoffset &&
-                         linkedRecord(m_index[slot].offset, t.tan, previous);
-    t.prevlink = chained ? previous.ownoffset : t.ownoffset;
+    const bool chained = slot >= 0 && m_index[slot].offset < record.ownoffset &&
+                         linkedRecord(m_index[slot].offset, record.tan, previous);
+    record.prevlink = chained ? previous.ownoffset : record.ownoffset;
 
-    if (!m_writer.writeAt(own, &t, recordSize)) {
+    if (!m_writer.writeAt(own, &record, recordSize)) {
         m_writer.truncate(own);
         return ZvResult::Refused;
     }
     if (slot >= 0)
-        m_index[slot].offset = t.ownoffset;
-    else if (t.tan != 0)
-        remember(t.tan, t.ownoffset);
-    if (chained) {
-        previous.nextlink = t.ownoffset;
-        m_writer.writeAt(previous.ownoffset, &previous, recordSize);
-    }
+        m_index[slot].offset = record.ownoffset;
+    else if (record.tan != 0)
+        remember(record.tan, record.ownoffset);
+    // Only the link field is written: other programs edit the flags of the same record in place,
+    // and the copy read above may already be older than their edit.
+    if (chained &&
+        !m_writer.writeAt(int64_t{previous.ownoffset} + int64_t{offsetof(transport, nextlink)},
+                          &record.ownoffset, sizeof record.ownoffset))
+        ++m_failedRelinks;
+    t = record;
     return ZvResult::Done;
 }
 
@@ -179,8 +206,11 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
             return ZvResult::NoMore;
         return readRecord(t, m_last.ownoffset - recordSize, mode);
     case FahrtReadMode::AtOffset: {
-        m_reader.reopenIfReplaced();
         const int64_t pos = static_cast<uint32_t>(offset);
+        // No record starts off the grid; the cursors stay where the last good read left them.
+        if (pos % recordSize != 0)
+            return ZvResult::Refused;
+        m_reader.reopenIfReplaced();
         int64_t size = m_reader.size();
         for (int look = 1; look < sizeLooks && pos >= size; ++look)
             size = m_reader.size();

@@ -48,7 +48,8 @@ class TZVFahrt : public TZVBasic {
     ZvResult openfahrtdbedit();
 
     // Appends t, giving it its own offset, a TAN when it has none, and the link to the previous
-    // record of its TAN; that record gets the link to t. Done, NotOpen or Refused.
+    // record of its TAN; that record gets the link to t. Done, NotOpen or Refused; t is changed
+    // only on Done.
     ZvResult writefahrt(transport& t);
     // Rewrites t at its own offset (or appends it when that is the end of the file). Done,
     // NotOpen, or Refused for an offset off the record grid or beyond the end.
@@ -57,14 +58,19 @@ class TZVFahrt : public TZVBasic {
     // A record whose own offset differs from its position is damaged: First and Next step over
     // it (counted in skippedrecords) unless it is the last one, which may still be in writing;
     // Previous steps back over it; AtOffset and Last refuse it, and Next goes on after it.
+    // AtOffset off the record grid is refused and moves no cursor.
     ZvResult readfahrt(transport& t, FahrtReadMode mode, HistoryOffset offset = HistoryOffset{0});
 
+    // Feeds every record of the file to the index and leaves the read cursors on the last one.
+    // NoMore at the end, Refused when the file cannot be read or ends in a torn record.
     ZvResult initTANindex();
     // Records offset as the latest record of tan; returns the previous latest, or offset itself
     // when tan is new to the index. TAN 0 is never kept.
     HistoryOffset searchTANindex(Tan tan, HistoryOffset offset);
 
     uint64_t skippedrecords() const { return m_skipped; }
+    // Appends whose earlier record of the same TAN could not be given the link to them.
+    uint64_t failedrelinks() const { return m_failedRelinks; }
 
   private:
     struct TanSlot {
@@ -85,8 +91,9 @@ class TZVFahrt : public TZVBasic {
     RecordFile m_writer;
     std::array<TanSlot, tanIndexSize> m_index{};
     int m_cursor = 0;
-    bool m_indexStale = false;
-    int64_t m_next = 0; // where Next reads
+    RecordFile::Identity m_indexIdentity; // of the file the index was read from
+    int64_t m_next = 0;                   // where Next reads
     transport m_last{};
     uint64_t m_skipped = 0;
+    uint64_t m_failedRelinks = 0;
 };

@@ -192,3 +192,43 @@ TEST_F(StatusFilesTest, FailedResetOfTheFirstFileLeavesTheSecondAlone) {
     StatusFiles nowhere(zvpath::join(dir.root(), "NoSuchFolder"));
     EXPECT_EQ(nowhere.resetstatusfiles(), ZvResult::NotOpen);
 }
+
+namespace {
+
+template <typename File, typename Record>
+constexpr bool readsAndWrites = requires(File file, Record record) {
+    file.read(record);
+    file.write(record);
+};
+
+} // namespace
+
+TEST_F(StatusFilesTest, AStatusFileTakesOnlyItsOwnRecordType) {
+    static_assert(readsAndWrites<StatusFile<zvstatus>, zvstatus>);
+    static_assert(readsAndWrites<StatusFile<zvstatus2>, zvstatus2>);
+    static_assert(!readsAndWrites<StatusFile<zvstatus>, zvstatus2>,
+                  "a record of the second file would be read at the first file's places");
+    static_assert(!readsAndWrites<StatusFile<zvstatus2>, zvstatus>);
+
+    StatusFile<zvstatus2> file(status2FilePath(dir.dataDir()));
+    ASSERT_EQ(file.reset(), ZvResult::Done);
+    auto s2 = ofDevice<zvstatus2>(0x0203);
+    s2.version = 7;
+    ASSERT_EQ(file.write(s2), ZvResult::Done);
+    auto back = ofDevice<zvstatus2>(0x0203);
+    ASSERT_EQ(file.read(back), ZvResult::Done);
+    EXPECT_EQ(back.version, 7u);
+    EXPECT_EQ(bytesAt(file.path(), 0x0203 * 256, 2), QByteArray("\x03\x02", 2));
+}
+
+TEST_F(StatusFilesTest, ResetBuildsTheFileAtItsOwnPath) {
+    // Any path, not only the two names in the shared data folder.
+    const QString path = zvpath::join(dir.localDir(), "Status1.zvw");
+    StatusFile<zvstatus> file(path);
+    ASSERT_EQ(file.reset(), ZvResult::Done);
+    EXPECT_EQ(QFileInfo(path).size(), 65536 * 472);
+    EXPECT_FALSE(QFileInfo::exists(statusFilePath(dir.dataDir())));
+    auto s = ofDevice<zvstatus>(0xFFFF);
+    ASSERT_EQ(StatusFile<zvstatus>::readOnce(path, s), ZvResult::Done);
+    EXPECT_TRUE(emptyButId(s, 0xFFFF));
+}

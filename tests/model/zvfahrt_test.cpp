@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,7 +51,7 @@ class History : public ::testing::Test {
         ASSERT_TRUE(file.seek(offset));
         ASSERT_EQ(file.write(reinterpret_cast<const char*>(&t), recordSize), recordSize);
     }
-    // Appends through a fresh history component and returns the records as stored.
+    // Appends through the given history component and returns the records as stored.
     std::vector<transport> appendAll(TZVFahrt& history, const std::vector<uint32_t>& tans) const {
         std::vector<transport> stored;
         for (const uint32_t tan : tans) {
@@ -54,6 +63,29 @@ class History : public ::testing::Test {
     }
 
     TestDataDir dir;
+};
+
+// Lets files of this process grow only up to limit bytes while it lives; a write beyond fails
+// with EFBIG instead of killing the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 } // namespace
@@ -353,4 +385,161 @@ TEST_F(History, InitOnAnotherPathLeavesTheOldFile) {
     EXPECT_EQ(fileBytes().size(), 108);
     EXPECT_EQ(QFileInfo(copyPath).size(), 2 * 108);
     history.shutdown();
+}
+
+TEST_F(History, OffGridAtOffsetLeavesTheNextCursorAlone) {
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {1, 2, 3});
+    }
+    TZVFahrt history;
+    history.init(historyPath());
+    transport t;
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::First), ZvResult::Done);
+    EXPECT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{50}), ZvResult::Refused);
+    EXPECT_EQ(t.tan, 1u) << "the caller's record is left alone";
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::Done);
+    EXPECT_EQ(t.tan, 2u);
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Previous), ZvResult::Done);
+    EXPECT_EQ(t.tan, 1u);
+    EXPECT_EQ(history.skippedrecords(), 0u) << "no sound record was taken for a damaged one";
+}
+
+TEST_F(History, RelinkKeepsAFlagAnotherProgramSetMeanwhile) {
+    // Mass confirm marks each record as soon as the next one is on file, which is just when the
+    // appending side links the two.
+    constexpr int records = 4000;
+    TZVFahrt history;
+    history.init(historyPath());
+    appendAll(history, {7});
+    std::atomic<bool> appending{true};
+    std::thread confirmer([&] {
+        const int fd = ::open(QFile::encodeName(historyPath()).constData(), O_RDWR | O_CLOEXEC);
+        for (int r = 0; fd >= 0 && r + 1 < records; ++r) {
+            struct stat info {};
+            while (::fstat(fd, &info) == 0 && info.st_size < (r + 2) * off_t{recordSize} &&
+                   appending)
+                ;
+            const uint16_t flags = transportFlagConfirmed;
+            if (::pwrite(fd, &flags, sizeof flags, r * recordSize + offsetof(transport, flags)) !=
+                sizeof flags)
+                break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    for (int i = 1; i < records; ++i) {
+        transport t = withTan(7);
+        EXPECT_EQ(history.writefahrt(t), ZvResult::Done);
+    }
+    appending = false;
+    confirmer.join();
+
+    const QByteArray bytes = fileBytes();
+    ASSERT_EQ(bytes.size(), records * qsizetype{recordSize});
+    int lostFlags = 0;
+    for (int r = 0; r + 1 < records; ++r) {
+        transport t;
+        std::memcpy(&t, bytes.constData() + r * recordSize, recordSize);
+        EXPECT_EQ(t.nextlink, (r + 1) * recordSize) << r;
+        lostFlags += t.flags != transportFlagConfirmed;
+    }
+    EXPECT_EQ(lostFlags, 0) << "the relink wrote back flags it had read before the edit";
+    EXPECT_EQ(history.failedrelinks(), 0u);
+}
+
+TEST_F(History, IndexFollowsAFileThatChangedSinceInit) {
+    // The index was built from no file or from another file than the one the first append meets.
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> atInit;   // empty: no file at init
+        std::vector<uint32_t> appended; // by another program into a fresh file after init
+        uint32_t expectedPrev;
+    };
+    const Case cases[] = {
+        {"missing at init, then created", {}, {7}, 0},
+        {"replaced after init", {7}, {8, 7}, 108},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(historyPath());
+        if (!c.atInit.empty()) {
+            TZVFahrt builder;
+            builder.init(historyPath());
+            appendAll(builder, c.atInit);
+        }
+        TZVFahrt history;
+        history.init(historyPath());
+
+        const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
+        {
+            TZVFahrt other;
+            other.init(fresh);
+            appendAll(other, c.appended);
+        }
+        QFile::remove(historyPath());
+        ASSERT_TRUE(QFile::rename(fresh, historyPath())) << c.what;
+
+        transport t = withTan(7);
+        ASSERT_EQ(history.writefahrt(t), ZvResult::Done) << c.what;
+        EXPECT_EQ(t.prevlink, c.expectedPrev) << c.what;
+        EXPECT_EQ(onFile(c.expectedPrev).nextlink, t.ownoffset) << c.what;
+    }
+}
+
+TEST_F(History, IndexBuildReadsAcrossBlocksOfRecords) {
+    // More than one block of records, a damaged record first in the second block, and the TANs
+    // of both blocks still chained afterwards.
+    constexpr uint32_t count = 1100;
+    std::vector<uint32_t> tans;
+    for (uint32_t i = 0; i < count; ++i)
+        tans.push_back(1 + i % 300);
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, tans);
+    }
+    transport damaged = onFile(1024 * recordSize);
+    damaged.ownoffset = 1;
+    putOnFile(1024 * recordSize, damaged);
+
+    TZVFahrt history;
+    history.init(historyPath());
+    EXPECT_EQ(history.skippedrecords(), 1u);
+    // The latest record of TAN 1 + 1099 % 300 is the last one; of TAN 1 + 1024 % 300 (damaged)
+    // the one before it.
+    EXPECT_EQ(history.searchTANindex(Tan{1 + 1099 % 300}, HistoryOffset{count * recordSize}),
+              HistoryOffset{1099 * recordSize});
+    EXPECT_EQ(history.searchTANindex(Tan{1 + 1024 % 300}, HistoryOffset{count * recordSize}),
+              HistoryOffset{724 * recordSize});
+    transport t;
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Previous), ZvResult::Done)
+        << "the reader stands on the last record, as after reading the file record by record";
+    EXPECT_EQ(t.ownoffset, 1098 * recordSize);
+}
+
+TEST_F(History, FailedAppendLeavesFileAndRecordAsTheyWere) {
+    TZVFahrt history;
+    history.init(historyPath());
+    appendAll(history, {7, 9});
+    const QByteArray before = fileBytes();
+
+    transport t = withTan(0);
+    t.ownoffset = 0xAAAA;
+    t.prevlink = 0xBBBB;
+    {
+        // Room for half a record: the write stops in the middle of it.
+        const FileSizeLimit limit(before.size() + recordSize / 2);
+        EXPECT_EQ(history.writefahrt(t), ZvResult::Refused);
+    }
+    EXPECT_EQ(fileBytes(), before) << "the torn record is cut off again";
+    EXPECT_EQ(t.ownoffset, 0xAAAAu);
+    EXPECT_EQ(t.tan, 0u);
+    EXPECT_EQ(t.prevlink, 0xBBBBu);
+
+    transport again = withTan(7);
+    ASSERT_EQ(history.writefahrt(again), ZvResult::Done);
+    EXPECT_EQ(again.ownoffset, 216u);
+    EXPECT_EQ(again.prevlink, 0u);
+    EXPECT_EQ(onFile(0).nextlink, 216u);
 }
