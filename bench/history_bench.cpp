@@ -1,5 +1,6 @@
 // Appending transports with their TAN chains, reading the history in order, and building the TAN
 // index of a large history, each against one 108-byte pread per record of the same file.
+#include "bench/plainread.h"
 #include "platform/zvpath.h"
 #include "shared/model/transport.h"
 #include "shared/model/zvfahrt.h"
@@ -10,9 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,16 +30,6 @@ using Seconds = std::chrono::duration<double>;
 uint32_t tanOf(int i) {
     const int block = i / (tanSpacing * stepsPerTan);
     return static_cast<uint32_t>(1000 + block * tanSpacing + i % tanSpacing);
-}
-
-int plainPass(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    transport t;
-    int count = 0;
-    for (off_t pos = 0; ::pread(fd, &t, sizeof t, pos) == sizeof t; pos += sizeof t)
-        ++count;
-    ::close(fd);
-    return count;
 }
 
 int appendPass(const QString& path) {
@@ -106,7 +95,7 @@ void BM_HistoryAppend(benchmark::State& state) {
         const auto t0 = Clock::now();
         const int appended = appendPass(path);
         const auto t1 = Clock::now();
-        const int plain = plainPass(path);
+        const int plain = plainPass<transport>(path);
         const auto t2 = Clock::now();
         if (appended != recordCount || plain != recordCount)
             state.SkipWithError("not every record was appended");
@@ -133,7 +122,7 @@ void BM_HistoryReadNext(benchmark::State& state) {
     int64_t records = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const int plain = plainPass(path);
+        const int plain = plainPass<transport>(path);
         const auto t1 = Clock::now();
         const int read = readPass(history);
         const auto t2 = Clock::now();
@@ -159,7 +148,7 @@ void BM_HistoryIndexBuild(benchmark::State& state) {
     int64_t records = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const int plain = plainPass(path);
+        const int plain = plainPass<transport>(path);
         const auto t1 = Clock::now();
         // init reads the whole file into the TAN index.
         TZVFahrt history;

@@ -2,6 +2,7 @@
 // 32-byte pread per record. The log reader should keep at least half that rate on a warm cache.
 // Also the cost of one idle poll at the end of the newest file when a year of hourly files lies
 // in the folder: readers poll about ten times a second while nothing new arrives.
+#include "bench/plainread.h"
 #include "platform/zvpath.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/logfilename.h"
@@ -14,16 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int recordCount = 100'000;
-constexpr double msPerDay = 86'400'000.0;
-
 // One hour of the log, written once for all runs.
 struct LogFixture {
     QTemporaryDir dir;
@@ -46,7 +43,7 @@ struct LogFixture {
             m.zone = 1;
             m.command = 2;
             m.kind = canKindNormal;
-            m.time = hour + (i * 30.0) / msPerDay;
+            m.time = hour + (i * 30.0) / msecsPerDay;
         }
         QFile file(logPath);
         const auto bytes = static_cast<qint64>(records.size() * sizeof(canmsg20));
@@ -59,16 +56,6 @@ struct LogFixture {
 LogFixture& fixture() {
     static LogFixture f;
     return f;
-}
-
-int plainPass(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    canmsg20 m;
-    int count = 0;
-    for (off_t pos = 0; ::pread(fd, &m, sizeof m, pos) == sizeof m; pos += sizeof m)
-        ++count;
-    ::close(fd);
-    return count;
 }
 
 int logPass(const LogFixture& f) {
@@ -90,10 +77,10 @@ void BM_MessageLogNext(benchmark::State& state) {
     std::chrono::duration<double> plainTime{0};
     std::chrono::duration<double> logTime{0};
     int64_t records = 0;
-    plainPass(f.logPath); // warm the cache
+    plainPass<canmsg20>(f.logPath); // warm the cache
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const int plain = plainPass(f.logPath);
+        const int plain = plainPass<canmsg20>(f.logPath);
         const auto t1 = Clock::now();
         const int read = logPass(f);
         const auto t2 = Clock::now();
