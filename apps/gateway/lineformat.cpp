@@ -1,10 +1,7 @@
 #include "apps/gateway/lineformat.h"
 
 #include "shared/model/deviceid.h"
-#include "shared/model/zvclock.h"
-#include "shared/services/zv20fkts.h"
-
-#include <QString>
+#include "shared/model/hexdigit.h"
 
 #include <algorithm>
 
@@ -34,8 +31,12 @@ constexpr uint8_t maxDataExtendedWithZone = 7;
 uint8_t pairAt(QByteArrayView text, qsizetype first) {
     if (first < 1 || first + 1 > text.size())
         return 0;
-    const QString digits = QString::fromLatin1(text.sliced(first - 1, 2));
-    return static_cast<uint8_t>(TZV20Fkts::hextoint(digits));
+    const int high = hexDigitValue(static_cast<unsigned char>(text[first - 1]));
+    const int low = hexDigitValue(static_cast<unsigned char>(text[first]));
+    // A pair with anything but two hexadecimal digits reads as 0, like a number that is none.
+    if (high < 0 || low < 0)
+        return 0;
+    return static_cast<uint8_t>(high << 4 | low);
 }
 
 void appendHex(QByteArray& line, uint8_t value) {
@@ -70,7 +71,7 @@ uint8_t maxDataOf(const canmsg20& m, bool shortForm) {
 
 } // namespace
 
-canmsg20 parseline(QByteArrayView line, bool lineError) {
+canmsg20 parseline(QByteArrayView line, bool lineError, ZvDateTime arrival) {
     canmsg20 m{};
     // The character count N of the line includes its CR; a fragment without one is counted as if
     // its CR followed, so that the trailer is still read from its end.
@@ -103,7 +104,7 @@ canmsg20 parseline(QByteArrayView line, bool lineError) {
     m.length = static_cast<uint8_t>(pairs - framePairs);
     for (int k = 0; k < m.length; ++k)
         m.data[k] = pairAt(text, 9 + 2 * k);
-    m.time = zvclock::now();
+    m.time = arrival;
     return m;
 }
 
@@ -145,8 +146,9 @@ void applyExtendedKind(canmsg20& m) {
     }
 }
 
-canmsg20 decodeReceivedLine(QByteArrayView line, bool lineError, uint8_t portZone) {
-    canmsg20 m = parseline(line, lineError);
+canmsg20 decodeReceivedLine(QByteArrayView line, bool lineError, uint8_t portZone,
+                            ZvDateTime arrival) {
+    canmsg20 m = parseline(line, lineError, arrival);
     m.zone = portZone;
     if (m.flags & canFlagExtended)
         applyExtendedKind(m);

@@ -2,39 +2,13 @@
 
 #include <utility>
 
-namespace {
+bool LineSplitter::takeErrorMark() { return std::exchange(m_errorMark, false); }
 
-constexpr char cr = '\r';
-constexpr char lf = '\n';
-constexpr char noise = static_cast<char>(0x8C);
-
-} // namespace
-
-ReceivedLine LineSplitter::takeLine(QByteArray text) {
-    ReceivedLine line{std::move(text), m_errorMark};
-    m_errorMark = false;
-    return line;
-}
-
-QList<ReceivedLine> LineSplitter::feed(QByteArrayView text) {
-    QList<ReceivedLine> lines;
-    for (const char c : text) {
-        if (c == noise)
-            continue;
-        const bool afterCr = std::exchange(m_afterCr, false);
-        if (c == lf && afterCr)
-            continue;
-        if (c == cr) {
-            m_pending.append(cr);
-            lines.append(takeLine(std::exchange(m_pending, {})));
-            m_afterCr = true;
-            continue;
-        }
-        if (m_pending.size() == maxPendingChars) {
-            lines.append(takeLine(std::exchange(m_pending, {})));
-            ++m_overflows;
-        }
-        m_pending.append(c);
-    }
-    return lines;
+qsizetype LineSplitter::skipLfAfterCr(QByteArrayView text, qsizetype from) {
+    while (from < text.size() && text[from] == noise)
+        ++from;
+    if (from == text.size())
+        return from;
+    m_afterCr = false;
+    return text[from] == lf ? from + 1 : from;
 }

@@ -1,7 +1,7 @@
 #include "shared/services/inidocument.h"
 
 #include "shared/services/filelock.h"
-#include "shared/services/hexdigit.h"
+#include "shared/model/hexdigit.h"
 #include "shared/services/inifallback.h"
 #include "shared/services/zvutf8.h"
 

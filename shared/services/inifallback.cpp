@@ -1,6 +1,6 @@
 #include "shared/services/inifallback.h"
 
-#include "shared/services/hexdigit.h"
+#include "shared/model/hexdigit.h"
 #include "shared/services/zvutf8.h"
 
 #include <QStringDecoder>

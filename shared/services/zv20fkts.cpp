@@ -2,7 +2,7 @@
 
 #include "shared/model/deviceid.h"
 #include "shared/model/zvbasic.h"
-#include "shared/services/hexdigit.h"
+#include "shared/model/hexdigit.h"
 #include "shared/services/language.h"
 #include "shared/services/zvutf8.h"
 

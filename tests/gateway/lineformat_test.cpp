@@ -1,7 +1,5 @@
 #include "apps/gateway/lineformat.h"
 
-#include "shared/model/zvclock.h"
-
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -65,7 +63,7 @@ class ParseLine : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseLine, FillsHeaderDataTrailerAndFlags) {
     const ParseCase& c = GetParam();
-    expectFields(parseline(c.line, c.lineError), c.expected);
+    expectFields(parseline(c.line, c.lineError, 0), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                   pairs("0B FC 05 46 01 02 03 99 59 59 05"),
                   true,
                   {0, 252, 5, 70, {1, 2, 3}, 5, {0x59, 0x59, 0x99}, 0x88}},
+        ParseCase{"LowerCaseHexDigits",
+                  pairs("0b fc 05 4a 01 02 03 99 59 59 05"),
+                  false,
+                  {0, 252, 5, 74, {1, 2, 3}, 5, {0x59, 0x59, 0x99}, 0}},
         ParseCase{"NonHexPairReadsZero",
                   pairs("0B FC 05 G6 01 02 03 99 59 59 05"),
                   false,
@@ -122,12 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 252, 5, 70, {1, 2, 3}, 5, {0x59, 0x59, 0x99}, 0x90}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
-TEST(ParseLine, StampsTheReceptionTimeAndLeavesPositionAndZoneToTheCaller) {
-    const ZvDateTime moment = 46000.5;
-    zvclock::setFixed(moment);
-    const canmsg20 m = parseline(pairs("0B FC 05 46 01 02 03 99 59 59 05"), false);
-    zvclock::release();
-    EXPECT_EQ(m.time, moment);
+TEST(ParseLine, StampsTheArrivalTimeAndLeavesPositionAndZoneToTheCaller) {
+    const ZvDateTime arrival = 46000.5;
+    const canmsg20 m = parseline(pairs("0B FC 05 46 01 02 03 99 59 59 05"), false, arrival);
+    EXPECT_EQ(m.time, arrival);
     EXPECT_EQ(m.position, 0u);
     EXPECT_EQ(m.zone, 0);
 }
@@ -144,7 +144,7 @@ constexpr uint8_t portZone = 7;
 
 TEST_P(DecodeReceivedLine, RewritesExtendedKinds) {
     const ReceiveCase& c = GetParam();
-    expectFields(decodeReceivedLine(c.line, false, portZone), c.expected);
+    expectFields(decodeReceivedLine(c.line, false, portZone, 0), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,7 +262,7 @@ TEST(BuildLine, EveryFormButTheShortOneParsesBackToTheRecord) {
     for (const canmsg20& sent : records) {
         const QByteArray line = buildline(sent, 0);
         ASSERT_FALSE(line.isEmpty());
-        const canmsg20 back = decodeReceivedLine(line, false, portZone);
+        const canmsg20 back = decodeReceivedLine(line, false, portZone, 0);
         SCOPED_TRACE(line.toStdString());
         expectFields(back, {sent.zone,
                             sent.sender,

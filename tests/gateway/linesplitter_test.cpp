@@ -1,6 +1,7 @@
 #include "apps/gateway/linesplitter.h"
 
 #include "apps/gateway/lineformat.h"
+#include "tests/support/receivedlines.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::vector<QByteArray> splitReads(const std::vector<QByteArray>& reads) {
     LineSplitter splitter;
     std::vector<QByteArray> out;
     for (const QByteArray& read : reads) {
-        const std::vector<QByteArray> lines = texts(splitter.feed(read));
+        const std::vector<QByteArray> lines = texts(splitReceived(splitter, read));
         out.insert(out.end(), lines.begin(), lines.end());
     }
     return out;
@@ -75,24 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineSplitter, KeepsAnUnfinishedLineUntilItsCr) {
     LineSplitter splitter;
-    EXPECT_TRUE(splitter.feed(telegram.left(12)).isEmpty());
+    EXPECT_TRUE(splitReceived(splitter, telegram.left(12)).isEmpty());
     EXPECT_TRUE(splitter.hasPending());
-    EXPECT_EQ(texts(splitter.feed(telegram.mid(12))), std::vector<QByteArray>{telegram});
+    EXPECT_EQ(texts(splitReceived(splitter, telegram.mid(12))), std::vector<QByteArray>{telegram});
     EXPECT_FALSE(splitter.hasPending());
 }
 
 TEST(LineSplitter, ErrorMarkGoesToTheNextLineOnly) {
     LineSplitter splitter;
-    splitter.feed(telegram.left(5));
+    splitReceived(splitter, telegram.left(5));
     splitter.markLineError();
     EXPECT_TRUE(splitter.errorMarked());
-    const QList<ReceivedLine> lines = splitter.feed(telegram.mid(5) + other);
+    const QList<ReceivedLine> lines = splitReceived(splitter, telegram.mid(5) + other);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].lineError);
     EXPECT_FALSE(lines[1].lineError);
     EXPECT_FALSE(splitter.errorMarked());
 
-    const canmsg20 marked = decodeReceivedLine(lines[0].text, lines[0].lineError, 1);
+    const canmsg20 marked = decodeReceivedLine(lines[0].text, lines[0].lineError, 1, 0);
     EXPECT_EQ(marked.flags, 0x88);
 }
 
@@ -100,7 +101,7 @@ TEST(LineSplitter, ClearedMarkMarksNothing) {
     LineSplitter splitter;
     splitter.markLineError();
     splitter.clearErrorMark();
-    const QList<ReceivedLine> lines = splitter.feed(telegram);
+    const QList<ReceivedLine> lines = splitReceived(splitter, telegram);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_FALSE(lines[0].lineError);
 }
@@ -108,8 +109,8 @@ TEST(LineSplitter, ClearedMarkMarksNothing) {
 TEST(LineSplitter, LineOfExactlyTheLimitAndItsCrIsWhole) {
     LineSplitter splitter;
     const QByteArray full(LineSplitter::maxPendingChars, 'A');
-    EXPECT_TRUE(splitter.feed(full).isEmpty());
-    EXPECT_EQ(texts(splitter.feed("\r")), std::vector<QByteArray>{full + "\r"});
+    EXPECT_TRUE(splitReceived(splitter, full).isEmpty());
+    EXPECT_EQ(texts(splitReceived(splitter, "\r")), std::vector<QByteArray>{full + "\r"});
     EXPECT_EQ(splitter.overflows(), 0u);
 }
 
@@ -118,26 +119,35 @@ TEST(LineSplitter, LineOfExactlyTheLimitAndItsCrIsWhole) {
 TEST(LineSplitter, TextPastTheLimitComesOutAsDamagedLines) {
     LineSplitter splitter;
     const QByteArray garbage(2 * LineSplitter::maxPendingChars + 100, 'G');
-    const QList<ReceivedLine> lines = splitter.feed(garbage);
+    const QList<ReceivedLine> lines = splitReceived(splitter, garbage);
     ASSERT_EQ(lines.size(), 2);
     for (const ReceivedLine& line : lines) {
         EXPECT_EQ(line.text, QByteArray(LineSplitter::maxPendingChars, 'G'));
-        const canmsg20 m = decodeReceivedLine(line.text, line.lineError, 1);
+        const canmsg20 m = decodeReceivedLine(line.text, line.lineError, 1, 0);
         EXPECT_TRUE(m.flags & canFlagNotEvaluated);
         EXPECT_TRUE(m.flags & canFlagLengthMismatch);
     }
     EXPECT_EQ(splitter.overflows(), 2u);
 
     // The rest stays in the buffer and ends with the next CR; the line after it is clean again.
-    EXPECT_EQ(texts(splitter.feed("\r" + telegram)),
+    EXPECT_EQ(texts(splitReceived(splitter, "\r" + telegram)),
               (std::vector<QByteArray>{QByteArray(100, 'G') + "\r", telegram}));
+}
+
+// A line that arrives whole in one read is handed on uncopied; the limit must hold there too.
+TEST(LineSplitter, LimitHoldsWithinOneRead) {
+    LineSplitter splitter;
+    const QByteArray full(LineSplitter::maxPendingChars, 'A');
+    EXPECT_EQ(texts(splitReceived(splitter, full + "\r" + full + "B\r")),
+              (std::vector<QByteArray>{full + "\r", full, "B\r"}));
+    EXPECT_EQ(splitter.overflows(), 1u);
 }
 
 TEST(LineSplitter, LimitHoldsAcrossReads) {
     LineSplitter splitter;
     for (int k = 0; k < LineSplitter::maxPendingChars; ++k)
-        ASSERT_TRUE(splitter.feed("x").isEmpty());
-    const QList<ReceivedLine> lines = splitter.feed("y" + telegram);
+        ASSERT_TRUE(splitReceived(splitter, "x").isEmpty());
+    const QList<ReceivedLine> lines = splitReceived(splitter, "y" + telegram);
     EXPECT_EQ(texts(lines), (std::vector<QByteArray>{QByteArray(LineSplitter::maxPendingChars, 'x'),
                                                      "y" + telegram}));
 }

@@ -292,10 +292,11 @@ void PlantSim::serveOutput(SimClock::time_point now) {
 void PlantSim::takeLines(int index, const QByteArray& bytes, SimClock::time_point now,
                          std::vector<SimReceived>& arrived) {
     Line& line = m_lines[index];
-    for (const ReceivedLine& received : line.splitter.feed(bytes)) {
+    for (const ReceivedLine& received : splitReceived(line.splitter, bytes)) {
         SimReceived r{
             index, received.text,
-            decodeReceivedLine(received.text, received.lineError, m_control.lineZone(index)), now};
+            decodeReceivedLine(received.text, received.lineError, m_control.lineZone(index), 0),
+            now};
         m_received.push_back(r);
         arrived.push_back(r);
         if (line.silent)

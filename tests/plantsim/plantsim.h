@@ -1,11 +1,11 @@
 #pragma once
 
-#include "apps/gateway/linesplitter.h"
 #include "tests/plantsim/centralcontrol.h"
 #include "tests/plantsim/linefaults.h"
 #include "tests/plantsim/pacedtransmitter.h"
 #include "tests/plantsim/ptypair.h"
 #include "tests/plantsim/simscript.h"
+#include "tests/support/receivedlines.h"
 
 #include <QByteArray>
 #include <QString>

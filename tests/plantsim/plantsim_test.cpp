@@ -1,9 +1,9 @@
 #include "tests/plantsim/plantsim.h"
 
 #include "apps/gateway/lineformat.h"
-#include "apps/gateway/linesplitter.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
+#include "tests/support/receivedlines.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ class PcPort {
             const QByteArray bytes(buffer, n);
             m_reads.push_back({bytes, SimClock::now()});
             m_raw += bytes;
-            for (const ReceivedLine& line : m_splitter.feed(bytes))
+            for (const ReceivedLine& line : splitReceived(m_splitter, bytes))
                 m_lines.append(line);
         }
         return true;
@@ -88,7 +88,7 @@ class PcPort {
             while (m_taken < m_lines.size()) {
                 const QByteArray& text = m_lines[m_taken++].text;
                 if (!m_sent.contains(text))
-                    return decodeReceivedLine(text, false, m_zone);
+                    return decodeReceivedLine(text, false, m_zone, 0);
             }
             if (!readLines(m_taken + 1, timeout))
                 return std::nullopt;
@@ -185,7 +185,7 @@ TEST(PlantSim, EchoesWhatThePcWritesAndRecordsIt) {
 std::vector<uint8_t> echoedCommands(const PcPort& pc) {
     std::vector<uint8_t> commands;
     for (const ReceivedLine& line : pc.lines())
-        commands.push_back(decodeReceivedLine(line.text, false, zone1).command);
+        commands.push_back(decodeReceivedLine(line.text, false, zone1, 0).command);
     return commands;
 }
 
@@ -260,7 +260,7 @@ TEST(PlantSim, PlaysScriptsAtTheLinesPace) {
 
     std::vector<canmsg20> got;
     for (const ReceivedLine& line : pc.lines())
-        got.push_back(decodeReceivedLine(line.text, false, zone1));
+        got.push_back(decodeReceivedLine(line.text, false, zone1, 0));
     EXPECT_EQ(got[0].command, 16);
     EXPECT_EQ(dataOf(got[1]), (std::vector<uint8_t>{4, 5, 6}));
     EXPECT_EQ(dataOf(got[2]), (std::vector<uint8_t>{7, 8, 9}));
@@ -490,7 +490,7 @@ TEST_P(LineFaults, ReachThePcAsARealLineWouldBringThem) {
     pc.readUntil([] { return false; }, 20ms);
 
     EXPECT_EQ(pc.raw(), c.raw(line) + buildline(probe, 0));
-    const canmsg20 got = decodeReceivedLine(pc.lines()[0].text, false, zone1);
+    const canmsg20 got = decodeReceivedLine(pc.lines()[0].text, false, zone1, 0);
     EXPECT_EQ(got.flags, c.flags);
     if (c.flags == 0) {
         EXPECT_EQ(dataOf(got), dataOf(plantTelegram));
@@ -564,7 +564,7 @@ TEST(LineFaults, GarbageWithoutCrReachesThePcAsADamagedLine) {
     sim.sendGarbage(0, LineSplitter::maxPendingChars + 10);
     ASSERT_TRUE(pc.readLines(1));
     EXPECT_FALSE(pc.raw().contains('\r'));
-    const canmsg20 m = decodeReceivedLine(pc.lines()[0].text, false, zone1);
+    const canmsg20 m = decodeReceivedLine(pc.lines()[0].text, false, zone1, 0);
     EXPECT_TRUE(m.flags & canFlagNotEvaluated);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "apps/gateway/serial/commproperties.h"
-#include "apps/gateway/serial/commthread.h"
-#include "apps/gateway/serial/lineerrors.h"
+#include "shared/serial/commnoticerelay.h"
+#include "shared/serial/commproperties.h"
+#include "shared/serial/commthread.h"
+#include "shared/serial/lineerrors.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,17 +18,19 @@
 //
 // Notices: dataAvailable comes at most once until the port has been read (ReadComm, GetText or
 // a purge of the receive queue). A handler that leaves the port unread gets no further notice
-// until someone reads it, which keeps a notice pending for every port rather than a flood.
+// until someone reads it, which keeps a notice pending for every port rather than a flood. The
+// ports of one owner may share a CommNoticeRelay, which gathers their notices into few wake-ups
+// of the owner's thread; without one, each notice is posted on its own.
 class TZComm : public QObject {
     Q_OBJECT
 
   public:
-    // How long a read may wait for queued bytes, and how long a write may take beyond the time
-    // its bytes need on the wire, before it counts as failed.
-    static constexpr std::chrono::milliseconds readWait{1000};
+    // How long a write may take beyond the time its bytes need on the wire before it counts as
+    // failed.
     static constexpr std::chrono::milliseconds writeWait{2000};
 
-    explicit TZComm(QObject* parent = nullptr);
+    // The relay, when given, must outlive this component.
+    explicit TZComm(CommNoticeRelay* relay = nullptr, QObject* parent = nullptr);
     // Closes a port that is still open, so that no waiting thread outlives the object.
     ~TZComm() override;
 
@@ -59,8 +62,8 @@ class TZComm : public QObject {
     // The line errors not yet reported (comm::LineError flags); they count as reported now.
     uint32_t GetTransmissionStatus();
 
-    // Reports pending line errors (errorOccurred, "Read Error"), then reads up to n of the
-    // bytes queued now. Returns the number read; 0 when nothing is queued or the read failed.
+    // Reports pending line errors (errorOccurred, "Read Error"), then takes up to n of the
+    // bytes received so far, oldest first. Returns the number taken; 0 when nothing is queued.
     int ReadComm(char* buffer, int n);
     // comm::Succeeded when all n bytes were handed to the driver within writeWait plus their
     // time on the wire; comm::Failed otherwise (and for n = 0). After a failure nothing of the
@@ -83,11 +86,13 @@ class TZComm : public QObject {
     void errorOccurred(TZComm* sender, int error, const QByteArray& errorstr);
 
   private:
+    friend class CommNoticeRelay;
+
     void MessageCOMM(uint64_t connection);
     bool modemLine(unsigned long request, int line);
-    int readQueued(char* buffer, int n);
     void releasePort();
 
+    CommNoticeRelay* m_relay;
     CommProperties m_properties;
     int m_fd = -1;
     bool m_exclusive = false;

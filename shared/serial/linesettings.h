@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/gateway/serial/commproperties.h"
+#include "shared/serial/commproperties.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "apps/gateway/serial/linesettings.h"
+#include "shared/serial/linesettings.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "tests/gateway/pty.h"
+#include "tests/serial/pty.h"
 
 #include <cerrno>
 

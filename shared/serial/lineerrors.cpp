@@ -1,6 +1,6 @@
-#include "apps/gateway/serial/lineerrors.h"
+#include "shared/serial/lineerrors.h"
 
-#include "apps/gateway/serial/commcodes.h"
+#include "shared/serial/commcodes.h"
 
 #include <sys/ioctl.h>
 #if defined(__linux__)

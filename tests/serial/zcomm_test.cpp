@@ -1,7 +1,7 @@
-#include "apps/gateway/serial/commcodes.h"
-#include "apps/gateway/serial/linesettings.h"
-#include "apps/gateway/serial/zcomm.h"
-#include "tests/gateway/pty.h"
+#include "shared/serial/commcodes.h"
+#include "shared/serial/linesettings.h"
+#include "shared/serial/zcomm.h"
+#include "tests/serial/pty.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <termios.h>
@@ -57,7 +59,8 @@ QByteArray everyByteButXonXoff() {
     return bytes;
 }
 
-class ZCommTest : public ::testing::Test {
+// Notices travel through the event loop of the thread that owns the ports.
+class WithEventLoop : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (QCoreApplication::instance() == nullptr) {
@@ -67,6 +70,10 @@ class ZCommTest : public ::testing::Test {
             static QCoreApplication app(argc, argv);
         }
     }
+};
+
+class ZCommTest : public WithEventLoop {
+  protected:
 
     void SetUp() override {
         ASSERT_TRUE(pty.isOpen());
@@ -371,3 +378,104 @@ TEST_F(ZCommTest, LineErrorsAreReportedOnceJustBeforeTheRead) {
     comm.GetText();
     EXPECT_EQ(errors.size(), 1u);
 }
+
+namespace {
+
+// The caller is told that a failed text was not sent: no part of it may reach the line later,
+// in front of the next text.
+TEST_F(ZCommTest, AFailedWriteLeavesNothingOfItQueued) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    // Each text of its own letter, so that what arrives tells which text it came from. The far
+    // end never reads: the pair's buffers fill, the text that no longer fits is taken in part
+    // and its write fails.
+    const QByteArray letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    int accepted = 0;
+    while (accepted < letters.size() &&
+           comm.SetText(QByteArray(1000, letters[accepted])) == comm::Succeeded)
+        ++accepted;
+    ASSERT_LT(accepted, letters.size()) << "the buffers should fill before the letters run out";
+
+    const QByteArray arrived = pty.receive(letters.size() * 1000, 300ms);
+    EXPECT_FALSE(arrived.contains(letters[accepted]))
+        << arrived.count(letters[accepted]) << " bytes of the failed text went out";
+}
+
+// The waiting thread reads ahead of the owner, but only so far: beyond that the driver keeps
+// what comes (and its flow control holds the far end), and a read lets the thread go on.
+TEST_F(ZCommTest, TheReceiveQueueIsBoundedAndNothingIsLostBeyondIt) {
+    readOnNotice = false;
+    comm.properties().MaxReadLength = 4 * TCommThread::maxQueued; // one read takes all queued
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    QByteArray sent;
+    for (int i = 0; sent.size() < 2 * TCommThread::maxQueued; ++i)
+        sent += QByteArray::number(i) + '\r';
+    // XON and XOFF are flow control, not data: the numbers and CRs hold neither.
+    std::thread far([&] { EXPECT_TRUE(pty.send(sent)); });
+
+    for (int i = 0; i < 500 && comm.GetQCountIn() < TCommThread::maxQueued; ++i)
+        QThread::msleep(10);
+    QThread::msleep(100);
+    const QByteArray first = comm.GetText();
+    EXPECT_LE(first.size(), TCommThread::maxQueued);
+    QByteArray received = first;
+    EXPECT_TRUE(processUntil([&] {
+        received += comm.GetText();
+        return received.size() >= sent.size();
+    }));
+    far.join();
+    EXPECT_EQ(received, sent);
+}
+
+using CommNoticeRelayTest = WithEventLoop;
+
+TEST_F(CommNoticeRelayTest, PortsSharingARelayEachGetTheirOwnNotices) {
+    CommNoticeRelay relay;
+    Pty ptys[3];
+    std::vector<std::unique_ptr<TZComm>> ports;
+    QByteArray received[3];
+    for (int k = 0; k < 3; ++k) {
+        auto& port = ports.emplace_back(std::make_unique<TZComm>(&relay));
+        port->properties() = gatewayLine(ptys[k].path(), false);
+        QObject::connect(port.get(), &TZComm::dataAvailable,
+                         [&received, k](TZComm* sender) { received[k] += sender->GetText(); });
+        ASSERT_EQ(port->OpenConnection(), comm::Succeeded);
+    }
+    for (int round = 0; round < 20; ++round)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(ptys[k].send(QByteArray::number(k) + QByteArray::number(round) + '\r'));
+    EXPECT_TRUE(processUntil([&] { return received[2].endsWith("219\r"); }));
+    settle();
+    for (int k = 0; k < 3; ++k) {
+        QByteArray expected;
+        for (int round = 0; round < 20; ++round)
+            expected += QByteArray::number(k) + QByteArray::number(round) + '\r';
+        EXPECT_EQ(received[k], expected) << "port " << k;
+    }
+}
+
+// Notices of several ports go out together; a handler that closes another port of the same
+// delivery must not have that port's notice arrive after the close.
+TEST_F(CommNoticeRelayTest, APortClosedDuringADeliveryGetsNoNotice) {
+    CommNoticeRelay relay;
+    Pty ptys[2];
+    TZComm ports[2] = {TZComm(&relay), TZComm(&relay)};
+    int notices = 0;
+    for (int k = 0; k < 2; ++k) {
+        ports[k].properties() = gatewayLine(ptys[k].path(), false);
+        QObject::connect(&ports[k], &TZComm::dataAvailable, [&, k](TZComm*) {
+            ++notices;
+            ports[1 - k].CloseConnection();
+        });
+        ASSERT_EQ(ports[k].OpenConnection(), comm::Succeeded);
+    }
+    ASSERT_TRUE(ptys[0].send("a\r"));
+    ASSERT_TRUE(ptys[1].send("b\r"));
+    // Both notices wait for this thread, which has not run its events yet.
+    ASSERT_TRUE(waitQueued(ports[0], 2));
+    ASSERT_TRUE(waitQueued(ports[1], 2));
+    settle();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(ports[0].Connected() + ports[1].Connected(), 1);
+}
+
+} // namespace

@@ -1,7 +1,7 @@
-#include "apps/gateway/serial/zcomm.h"
+#include "shared/serial/zcomm.h"
 
-#include "apps/gateway/serial/commcodes.h"
-#include "apps/gateway/serial/linesettings.h"
+#include "shared/serial/commcodes.h"
+#include "shared/serial/linesettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +33,7 @@ bool waitReady(int fd, short events, Clock::time_point deadline) {
 
 } // namespace
 
-TZComm::TZComm(QObject* parent) : QObject(parent) {}
+TZComm::TZComm(CommNoticeRelay* relay, QObject* parent) : QObject(parent), m_relay(relay) {}
 
 TZComm::~TZComm() { CloseConnection(); }
 
@@ -65,8 +65,11 @@ int TZComm::OpenConnection() {
 
     const uint64_t connection = ++m_connection;
     m_thread = std::make_unique<TCommThread>(m_fd, [this, connection] {
-        QMetaObject::invokeMethod(
-            this, [this, connection] { MessageCOMM(connection); }, Qt::QueuedConnection);
+        if (m_relay)
+            m_relay->post(this, connection);
+        else
+            QMetaObject::invokeMethod(
+                this, [this, connection] { MessageCOMM(connection); }, Qt::QueuedConnection);
     });
     if (m_thread->isReady())
         m_thread->start(QThread::LowPriority);
@@ -84,6 +87,8 @@ int TZComm::OpenConnection() {
 int TZComm::CloseConnection() {
     m_connected = 0;
     m_thread.reset();
+    if (m_relay)
+        m_relay->forget(this);
     if (m_fd >= 0) {
         ClearDTR();
         // Discarding the output first also keeps close() from waiting for a stalled line.
@@ -131,7 +136,7 @@ bool TZComm::PurgeCommPort(uint32_t flags) {
                                         : output        ? TCOFLUSH
                                                         : TCIFLUSH) == 0;
     if (input && m_thread)
-        m_thread->portRead();
+        m_thread->discard();
     return purged;
 }
 
@@ -169,8 +174,10 @@ bool TZComm::SetRTS() { return EscapeComm(comm::SetRts); }
 bool TZComm::ClearRTS() { return EscapeComm(comm::ClearRts); }
 
 uint32_t TZComm::GetQCountIn() const {
-    int queued = 0;
-    return m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &queued) == 0 ? static_cast<uint32_t>(queued) : 0;
+    int driver = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &driver) != 0)
+        driver = 0;
+    return static_cast<uint32_t>(driver + (m_thread ? m_thread->queued() : 0));
 }
 
 uint32_t TZComm::GetQCountOut() const {
@@ -190,29 +197,10 @@ int TZComm::ReadComm(char* buffer, int n) {
         if (!m_connected)
             return 0; // the handler closed the port
     }
-    const int wanted = buffer ? std::min<int64_t>(n, GetQCountIn()) : 0;
-    const int count = wanted > 0 ? readQueued(buffer, wanted) : 0;
-    // Only now: had the thread watched again before the read, the bytes just taken would
-    // have set off a notice of their own.
-    m_thread->portRead();
-    return count;
-}
-
-int TZComm::readQueued(char* buffer, int n) {
-    // The read fills the caller's buffer before it returns; nothing completes into it later.
-    const auto deadline = Clock::now() + readWait;
-    for (;;) {
-        const ssize_t got = ::read(m_fd, buffer, static_cast<size_t>(n));
-        if (got > 0) {
-            if (!m_properties.DiscardNULL)
-                return static_cast<int>(got);
-            return static_cast<int>(std::remove(buffer, buffer + got, '\0') - buffer);
-        }
-        if (got == 0 || (errno != EINTR && errno != EAGAIN))
-            return 0;
-        if (errno == EAGAIN && !waitReady(m_fd, POLLIN, deadline))
-            return 0;
-    }
+    const auto count = static_cast<int>(m_thread->take(buffer, buffer ? n : 0));
+    if (!m_properties.DiscardNULL)
+        return count;
+    return static_cast<int>(std::remove(buffer, buffer + count, '\0') - buffer);
 }
 
 int TZComm::WriteComm(const char* buffer, int n) {
@@ -246,9 +234,11 @@ int TZComm::WriteComm(const char* buffer, int n) {
 int TZComm::WriteCommByte(char b) { return WriteComm(&b, 1); }
 
 QByteArray TZComm::GetText() {
+    if (!m_connected)
+        return {};
     // Sized by what is queued rather than by MaxReadLength, which may be large.
     const int wanted = static_cast<int>(
-        std::clamp<int64_t>(GetQCountIn(), 0, std::max(m_properties.MaxReadLength, 0)));
+        std::clamp<qsizetype>(m_thread->queued(), 0, std::max(m_properties.MaxReadLength, 0)));
     QByteArray text(wanted, Qt::Uninitialized);
     const int count = ReadComm(text.data(), wanted);
     if (count < 1)
@@ -262,7 +252,7 @@ int TZComm::SetText(const QByteArray& text) {
 }
 
 void TZComm::MessageCOMM(uint64_t connection) {
-    if (!m_connected || connection != m_connection || !m_thread->noticeTaken())
+    if (!m_connected || connection != m_connection || !m_thread->noticeDue())
         return;
     Q_EMIT dataAvailable(this);
 }
