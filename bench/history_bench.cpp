@@ -1,6 +1,7 @@
 // Appending transports with their TAN chains, reading the history in order, and building the TAN
 // index of a large history, each against one 108-byte pread per record of the same file.
 #include "bench/plainread.h"
+#include "bench/sidebyside.h"
 #include "platform/zvpath.h"
 #include "shared/model/transport.h"
 #include "shared/model/zvfahrt.h"
@@ -10,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -23,9 +24,6 @@ constexpr int tanSpacing = 500;
 constexpr int stepsPerTan = 3;
 // A history of some years on a busy plant.
 constexpr int largeRecordCount = 1'000'000;
-
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
 
 uint32_t tanOf(int i) {
     const int block = i / (tanSpacing * stepsPerTan);
@@ -77,34 +75,18 @@ bool writeLargeHistory(const QString& path) {
     return true;
 }
 
-void reportRatio(benchmark::State& state, int64_t records, Seconds measured, Seconds plain) {
-    state.counters["records_per_second"] =
-        benchmark::Counter(static_cast<double>(records) / measured.count());
-    state.counters["plain_records_per_second"] =
-        benchmark::Counter(static_cast<double>(records) / plain.count());
-    state.counters["ratio_vs_plain_read"] = plain.count() / measured.count();
-}
-
 void BM_HistoryAppend(benchmark::State& state) {
-    Seconds plainTime{0};
-    Seconds appendTime{0};
-    int64_t records = 0;
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString path = zvpath::join(dir.path(), historyFileName());
-        const auto t0 = Clock::now();
-        const int appended = appendPass(path);
-        const auto t1 = Clock::now();
-        const int plain = plainPass<transport>(path);
-        const auto t2 = Clock::now();
-        if (appended != recordCount || plain != recordCount)
-            state.SkipWithError("not every record was appended");
-        appendTime += t1 - t0;
-        plainTime += t2 - t1;
-        records += appended;
-        state.SetIterationTime(Seconds(t1 - t0).count());
-    }
-    reportRatio(state, records, appendTime, plainTime);
+    // Each pass appends to a history of its own; the plain read then reads what it wrote.
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+    runSideBySide(
+        state, "records", "plain", recordCount, [&] { return plainPass<transport>(path); },
+        [&] {
+            dir = std::make_unique<QTemporaryDir>();
+            path = zvpath::join(dir->path(), historyFileName());
+            return appendPass(path);
+        },
+        Order::SubjectFirst);
 }
 
 void BM_HistoryReadNext(benchmark::State& state) {
@@ -117,23 +99,9 @@ void BM_HistoryReadNext(benchmark::State& state) {
     // init reads the whole file once for the TAN index; that is not part of the pass.
     TZVFahrt history;
     history.init(path);
-    Seconds plainTime{0};
-    Seconds readTime{0};
-    int64_t records = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const int plain = plainPass<transport>(path);
-        const auto t1 = Clock::now();
-        const int read = readPass(history);
-        const auto t2 = Clock::now();
-        if (plain != recordCount || read != recordCount)
-            state.SkipWithError("not every record was read");
-        plainTime += t1 - t0;
-        readTime += t2 - t1;
-        records += read;
-        state.SetIterationTime(Seconds(t2 - t1).count());
-    }
-    reportRatio(state, records, readTime, plainTime);
+    runSideBySide(
+        state, "records", "plain", recordCount, [&] { return plainPass<transport>(path); },
+        [&] { return readPass(history); });
 }
 
 void BM_HistoryIndexBuild(benchmark::State& state) {
@@ -143,29 +111,18 @@ void BM_HistoryIndexBuild(benchmark::State& state) {
         state.SkipWithError("cannot build the history");
         return;
     }
-    Seconds plainTime{0};
-    Seconds buildTime{0};
-    int64_t records = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const int plain = plainPass<transport>(path);
-        const auto t1 = Clock::now();
-        // init reads the whole file into the TAN index.
-        TZVFahrt history;
-        history.init(path);
-        const auto t2 = Clock::now();
-        transport last;
-        if (plain != largeRecordCount ||
-            history.readfahrt(last, FahrtReadMode::Last) != ZvResult::Done ||
-            history.searchTANindex(Tan{last.tan}, HistoryOffset{0}) !=
-                HistoryOffset{last.ownoffset})
-            state.SkipWithError("the index was not built from the whole file");
-        plainTime += t1 - t0;
-        buildTime += t2 - t1;
-        records += largeRecordCount;
-        state.SetIterationTime(Seconds(t2 - t1).count());
-    }
-    reportRatio(state, records, buildTime, plainTime);
+    runSideBySide(
+        state, "records", "plain", largeRecordCount, [&] { return plainPass<transport>(path); },
+        [&] {
+            // init reads the whole file into the TAN index.
+            TZVFahrt history;
+            history.init(path);
+            transport last;
+            const bool whole = history.readfahrt(last, FahrtReadMode::Last) == ZvResult::Done &&
+                               history.searchTANindex(Tan{last.tan}, HistoryOffset{0}) ==
+                                   HistoryOffset{last.ownoffset};
+            return whole ? largeRecordCount : 0;
+        });
 }
 
 } // namespace

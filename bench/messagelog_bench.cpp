@@ -3,6 +3,7 @@
 // Also the cost of one idle poll at the end of the newest file when a year of hourly files lies
 // in the folder: readers poll about ten times a second while nothing new arrives.
 #include "bench/plainread.h"
+#include "bench/sidebyside.h"
 #include "platform/zvpath.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/logfilename.h"
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -73,29 +73,10 @@ int logPass(const LogFixture& f) {
 
 void BM_MessageLogNext(benchmark::State& state) {
     const LogFixture& f = fixture();
-    using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> plainTime{0};
-    std::chrono::duration<double> logTime{0};
-    int64_t records = 0;
     plainPass<canmsg20>(f.logPath); // warm the cache
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const int plain = plainPass<canmsg20>(f.logPath);
-        const auto t1 = Clock::now();
-        const int read = logPass(f);
-        const auto t2 = Clock::now();
-        if (plain != recordCount || read != recordCount)
-            state.SkipWithError("not every record was read");
-        plainTime += t1 - t0;
-        logTime += t2 - t1;
-        records += read;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-    }
-    state.counters["records_per_second"] =
-        benchmark::Counter(static_cast<double>(records) / logTime.count());
-    state.counters["plain_records_per_second"] =
-        benchmark::Counter(static_cast<double>(records) / plainTime.count());
-    state.counters["ratio_vs_plain_read"] = plainTime.count() / logTime.count();
+    runSideBySide(
+        state, "records", "plain", recordCount, [&] { return plainPass<canmsg20>(f.logPath); },
+        [&] { return logPass(f); });
 }
 
 constexpr int idleFileCount = 9'000;

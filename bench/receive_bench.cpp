@@ -5,12 +5,12 @@
 // so that a backlog after a stall is worked off at once.
 #include "apps/gateway/lineformat.h"
 #include "apps/gateway/linesplitter.h"
+#include "bench/sidebyside.h"
 
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -66,31 +66,11 @@ int receiveLines(const QByteArray& t, uint64_t& check) {
 
 void BM_ReceivePath(benchmark::State& state) {
     const QByteArray& t = text();
-    using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> scanTime{0};
-    std::chrono::duration<double> receiveTime{0};
-    int64_t lines = 0;
     uint64_t check = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const int scanned = memchrLines(t);
-        benchmark::DoNotOptimize(scanned);
-        const auto t1 = Clock::now();
-        const int received = receiveLines(t, check);
-        const auto t2 = Clock::now();
-        if (scanned != lineCount || received != lineCount)
-            state.SkipWithError("not every line came through");
-        scanTime += t1 - t0;
-        receiveTime += t2 - t1;
-        lines += received;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-    }
+    runSideBySide(
+        state, "lines", "memchr", lineCount, [&] { return memchrLines(t); },
+        [&] { return receiveLines(t, check); });
     benchmark::DoNotOptimize(check);
-    state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(lines) / receiveTime.count());
-    state.counters["memchr_lines_per_second"] =
-        benchmark::Counter(static_cast<double>(lines) / scanTime.count());
-    state.counters["ratio_vs_memchr"] = scanTime.count() / receiveTime.count();
 }
 
 } // namespace

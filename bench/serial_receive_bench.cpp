@@ -5,6 +5,7 @@
 // process on pseudo-terminals, one after the other in the same run; the figure is the ratio of
 // the receiving process's CPU time. Goal: at most 1.3 times the plain loop, no line lost.
 #include "shared/serial/zcomm.h"
+#include "tests/support/ptypair.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,16 +17,15 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -36,37 +36,18 @@ constexpr std::chrono::seconds loadTime{3};
 constexpr char line[] = "0BFC054601020399595905\r";
 constexpr int expectedLines = portCount * linesPerSecond * 3;
 
-struct PtyPair {
-    int master = -1;
-    int slave = -1;
-    QByteArray path;
-};
+using Ports = std::array<std::unique_ptr<PtyPair>, portCount>;
 
-std::array<PtyPair, portCount> openPorts() {
-    std::array<PtyPair, portCount> ports;
-    for (PtyPair& p : ports) {
-        char name[128];
-        if (::openpty(&p.master, &p.slave, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        termios raw{};
-        ::tcgetattr(p.slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(p.slave, TCSANOW, &raw);
-        p.path = name;
-    }
+Ports openPorts() {
+    Ports ports;
+    for (auto& p : ports)
+        p = std::make_unique<PtyPair>();
     return ports;
-}
-
-void closePorts(std::array<PtyPair, portCount>& ports) {
-    for (PtyPair& p : ports) {
-        ::close(p.master);
-        ::close(p.slave);
-    }
 }
 
 // A second process plays the sixteen controls: each line every 5 ms, the ports evenly
 // staggered, as independent controls would send.
-pid_t startLoad(const std::array<PtyPair, portCount>& ports) {
+pid_t startLoad(const Ports& ports) {
     const pid_t child = ::fork();
     if (child != 0)
         return child;
@@ -81,7 +62,7 @@ pid_t startLoad(const std::array<PtyPair, portCount>& ports) {
         }
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         [[maybe_unused]] const auto written =
-            ::write(ports[static_cast<size_t>(i % portCount)].master, line, sizeof line - 1);
+            ::write(ports[static_cast<size_t>(i % portCount)]->master(), line, sizeof line - 1);
     }
     ::_exit(0);
 }
@@ -104,10 +85,10 @@ int countCrs(const char* bytes, ssize_t n) {
 }
 
 // The floor: one thread, one poll() over all ports, one read() per ready port.
-int plainReceive(std::array<PtyPair, portCount>& ports, std::chrono::steady_clock::time_point end) {
+int plainReceive(Ports& ports, std::chrono::steady_clock::time_point end) {
     std::array<pollfd, portCount> waits{};
     for (int k = 0; k < portCount; ++k)
-        waits[static_cast<size_t>(k)] = {ports[static_cast<size_t>(k)].slave, POLLIN, 0};
+        waits[static_cast<size_t>(k)] = {ports[static_cast<size_t>(k)]->slave(), POLLIN, 0};
     int lines = 0;
     char buffer[8192];
     while (std::chrono::steady_clock::now() < end) {
@@ -120,8 +101,7 @@ int plainReceive(std::array<PtyPair, portCount>& ports, std::chrono::steady_cloc
     return lines;
 }
 
-int componentReceive(std::array<PtyPair, portCount>& ports,
-                     std::chrono::steady_clock::time_point end) {
+int componentReceive(Ports& ports, std::chrono::steady_clock::time_point end) {
     int lines = 0;
     // As the gateway does: its sixteen ports share one relay.
     CommNoticeRelay relay;
@@ -129,7 +109,7 @@ int componentReceive(std::array<PtyPair, portCount>& ports,
     for (int k = 0; k < portCount; ++k) {
         auto& comm = comms[static_cast<size_t>(k)];
         comm = std::make_unique<TZComm>(&relay);
-        comm->properties().Port = ports[static_cast<size_t>(k)].path;
+        comm->properties().Port = ports[static_cast<size_t>(k)]->path();
         comm->properties().BaudRate = 38400;
         QObject::connect(comm.get(), &TZComm::dataAvailable, [&lines](TZComm* sender) {
             const QByteArray text = sender->GetText();
@@ -156,7 +136,6 @@ template <typename Receive> double receiveUnderLoad(Receive receive, int& lines)
     const double used = cpuSeconds() - before;
     ::kill(load, SIGKILL);
     ::waitpid(load, nullptr, 0);
-    closePorts(ports);
     return used;
 }
 

@@ -13,7 +13,6 @@ class PresenceLock {
     // False when the lock file cannot be opened or another process holds the title.
     bool hold(const QString& lockFolder, const QString& title);
     void release();
-    bool isHeld() const { return m_file.isOpen(); }
 
   private:
     LockFile m_file;

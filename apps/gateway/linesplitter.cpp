@@ -1,6 +1,14 @@
 #include "apps/gateway/linesplitter.h"
 
+#include <QLoggingCategory>
+
 #include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReceive, "zelva.gateway.receive")
+
+} // namespace
 
 bool LineSplitter::takeErrorMark() { return std::exchange(m_errorMark, false); }
 
@@ -11,4 +19,10 @@ qsizetype LineSplitter::skipLfAfterCr(QByteArrayView text, qsizetype from) {
         return from;
     m_afterCr = false;
     return text[from] == lf ? from + 1 : from;
+}
+
+void LineSplitter::countOverflow() {
+    ++m_overflows;
+    qCWarning(lcReceive).nospace() << "text without CR filled the line buffer, handed on as a "
+                                   << "damaged line (" << m_overflows << " so far on this port)";
 }

@@ -38,6 +38,7 @@ class LineSplitter {
 
   private:
     bool takeErrorMark();
+    void countOverflow();
     // Drops the LF that may follow the last CR, and noise in front of it; the position behind.
     qsizetype skipLfAfterCr(QByteArrayView text, qsizetype from);
     // Appends the text without its noise to the pending line; fragments that the buffer limit
@@ -87,7 +88,7 @@ template <typename OnLine> void LineSplitter::collect(QByteArrayView text, OnLin
             continue;
         m_afterCr = false;
         if (m_pending.size() == maxPendingChars) {
-            ++m_overflows;
+            countOverflow();
             onFragment(QByteArrayView(m_pending), takeErrorMark());
             m_pending.resize(0);
         }

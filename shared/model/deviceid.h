@@ -20,3 +20,9 @@ constexpr uint8_t deviceZone(uint16_t id) { return static_cast<uint8_t>(id >> 8)
 constexpr uint8_t deviceAddress(uint16_t id) { return static_cast<uint8_t>(id); }
 
 constexpr bool isDiverterAddress(uint8_t address) { return (address & diverterAddressBit) != 0; }
+
+// Further fixed addresses that have names of their own on screen.
+inline constexpr uint8_t ethernetAddress = 249;
+inline constexpr uint8_t slaveCcAddress = 250;
+inline constexpr uint8_t programmerAddress = 251;
+inline constexpr uint8_t guAddress = 253;

@@ -3,6 +3,8 @@
 #include "platform/programfolder.h"
 #include "platform/publicfolder.h"
 #include "platform/zvpath.h"
+#include "shared/model/deviceid.h"
+#include "shared/model/devicename.h"
 #include "shared/model/statusfile.h"
 
 #include <QDir>
@@ -42,36 +44,28 @@ bool TZVBasic::setdbdir(const QString& dbdir) {
     return ok;
 }
 
-QString TZVBasic::getversion() {
-    constexpr int major = 2;
-    constexpr int minor = 13;
-    return QStringLiteral("V %1.%2.1.1").arg(major).arg(minor);
-}
+QString TZVBasic::getversion() { return QStringLiteral("V " ZELVA_VERSION); }
 
 QString TZVBasic::getcopyright() { return QStringLiteral("2009 - 2015"); }
 
 QString TZVBasic::meddevstring(const zvdevice& device) {
-    const int address = device.devnr & 0xFF;
-    const int zone = device.devnr >> 8;
-    if (address == 255)
+    const uint8_t address = deviceAddress(device.devnr);
+    const uint8_t zone = deviceZone(device.devnr);
+    if (address == broadcastAddress)
         return QStringLiteral("NC");
-    if (device.cc == 0 && zone == 0 && address != 0)
+    if (device.cc == 0 && zone == 0 && address != ccAddress)
         return QStringLiteral("Bldg%1").arg(address);
     if (device.cc == 0)
         return QStringLiteral("Zelva");
-    if (zone == 0 && address == 0)
+    if (zone == 0 && address == ccAddress)
         return QStringLiteral("CC%1").arg(device.cc);
 
     const QString prefix = zone == 0 ? QString() : QStringLiteral("Z%1").arg(zone);
-    if (address == 253)
+    if (address == guAddress)
         return prefix + QStringLiteral(" GU  ");
-    if (address == 254)
+    if (address == zoneHeadAddress)
         return prefix + QStringLiteral(" Root");
-    if (address & 0x80)
-        return prefix + QStringLiteral(" W%1").arg(address & 0x7F);
-    const bool tubeStation =
-        (device.typ >= 35 && device.typ <= 37) || (device.typ == 39 && device.oben == 0);
-    return prefix + (tubeStation ? QStringLiteral(" T%1") : QStringLiteral(" S%1")).arg(address);
+    return prefix + u' ' + addressName(address, device.typ, device.oben);
 }
 
 ZvResult TZVBasic::readstatus(zvstatus& record) const {

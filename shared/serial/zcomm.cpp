@@ -3,6 +3,8 @@
 #include "shared/serial/commcodes.h"
 #include "shared/serial/linesettings.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -14,6 +16,8 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSerial, "zelva.serial")
 
 using Clock = std::chrono::steady_clock;
 
@@ -193,6 +197,8 @@ int TZComm::ReadComm(char* buffer, int n) {
     if (!m_connected)
         return 0;
     if (const uint32_t errors = m_lineErrors.take(m_fd); errors != 0) {
+        qCWarning(lcSerial).nospace()
+            << "line errors on " << m_properties.Port.constData() << ": 0x" << Qt::hex << errors;
         Q_EMIT errorOccurred(this, static_cast<int>(errors), QByteArrayLiteral("Read Error"));
         if (!m_connected)
             return 0; // the handler closed the port

@@ -1,8 +1,9 @@
 #include "shared/services/zv20fkts.h"
 
 #include "shared/model/deviceid.h"
-#include "shared/model/zvbasic.h"
+#include "shared/model/devicename.h"
 #include "shared/model/hexdigit.h"
+#include "shared/model/zvbasic.h"
 #include "shared/services/language.h"
 #include "shared/services/zvutf8.h"
 
@@ -17,8 +18,9 @@ struct AddressName {
 };
 
 constexpr AddressName addressNames[] = {
-    {0, "CC"},   {249, "Ether"}, {250, "SlvCC"}, {251, "Prog"},
-    {252, "PC"}, {253, "GU"},    {254, "GB"},    {255, "all"},
+    {ccAddress, "CC"},           {ethernetAddress, "Ether"}, {slaveCcAddress, "SlvCC"},
+    {programmerAddress, "Prog"}, {pcAddress, "PC"},          {guAddress, "GU"},
+    {zoneHeadAddress, "GB"},     {broadcastAddress, "all"},
 };
 
 constexpr uint8_t faultLevel = 2; // poll counts and flag bytes from here on are faults
@@ -147,11 +149,7 @@ QString TZV20Fkts::devaddrstring(uint8_t address, uint8_t devicetype, uint8_t ob
     const auto special = std::ranges::find(addressNames, address, &AddressName::address);
     if (special != std::ranges::end(addressNames))
         return QString::fromLatin1(special->name);
-    if (address & 0x80)
-        return QStringLiteral("W%1").arg(address & 0x7F);
-    const bool tubeStation =
-        (devicetype >= 35 && devicetype <= 37) || (devicetype == 39 && oben == 0);
-    return (tubeStation ? QStringLiteral("T%1") : QStringLiteral("S%1")).arg(address);
+    return addressName(address, devicetype, oben);
 }
 
 QString TZV20Fkts::devstring(const zvdevice& device) { return TZVBasic::meddevstring(device); }

@@ -6,6 +6,7 @@
 #include "shared/model/langrecord.h"
 #include "shared/model/progdisplay.h"
 #include "shared/model/transport.h"
+#include "shared/model/zvcc.h"
 #include "shared/model/zvstatus.h"
 #include "shared/model/zvuser.h"
 

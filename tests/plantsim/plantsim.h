@@ -3,8 +3,8 @@
 #include "tests/plantsim/centralcontrol.h"
 #include "tests/plantsim/linefaults.h"
 #include "tests/plantsim/pacedtransmitter.h"
-#include "tests/plantsim/ptypair.h"
 #include "tests/plantsim/simscript.h"
+#include "tests/support/ptypair.h"
 #include "tests/support/receivedlines.h"
 
 #include <QByteArray>
@@ -52,7 +52,9 @@ class PlantSim {
     PlantSim& operator=(const PlantSim&) = delete;
 
     int lineCount() const { return static_cast<int>(m_lines.size()); }
-    QString devicePath(int line) const { return m_lines.at(line).pty->devicePath(); }
+    QString devicePath(int line) const {
+        return QString::fromLocal8Bit(m_lines.at(line).pty->path());
+    }
     // "LINE <n> <path>" for every line, one a line.
     QByteArray lineList() const;
     bool writeLineList(const QString& file) const;

@@ -1,7 +1,7 @@
 #include "shared/serial/commcodes.h"
 #include "shared/serial/linesettings.h"
 #include "shared/serial/zcomm.h"
-#include "tests/serial/pty.h"
+#include "tests/support/ptypair.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,9 +74,7 @@ class WithEventLoop : public ::testing::Test {
 
 class ZCommTest : public WithEventLoop {
   protected:
-
     void SetUp() override {
-        ASSERT_TRUE(pty.isOpen());
         comm.properties() = gatewayLine(pty.path(), false);
         QObject::connect(&comm, &TZComm::dataAvailable, [this](TZComm* sender) {
             EXPECT_EQ(sender, &comm);
@@ -96,7 +94,7 @@ class ZCommTest : public WithEventLoop {
         QByteArray text;
     };
 
-    Pty pty;
+    PtyPair pty;
     TZComm comm;
     int notices = 0;
     bool readOnNotice = true;
@@ -430,7 +428,7 @@ using CommNoticeRelayTest = WithEventLoop;
 
 TEST_F(CommNoticeRelayTest, PortsSharingARelayEachGetTheirOwnNotices) {
     CommNoticeRelay relay;
-    Pty ptys[3];
+    PtyPair ptys[3];
     std::vector<std::unique_ptr<TZComm>> ports;
     QByteArray received[3];
     for (int k = 0; k < 3; ++k) {
@@ -457,7 +455,7 @@ TEST_F(CommNoticeRelayTest, PortsSharingARelayEachGetTheirOwnNotices) {
 // delivery must not have that port's notice arrive after the close.
 TEST_F(CommNoticeRelayTest, APortClosedDuringADeliveryGetsNoNotice) {
     CommNoticeRelay relay;
-    Pty ptys[2];
+    PtyPair ptys[2];
     TZComm ports[2] = {TZComm(&relay), TZComm(&relay)};
     int notices = 0;
     for (int k = 0; k < 2; ++k) {

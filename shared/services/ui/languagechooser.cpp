@@ -1,7 +1,6 @@
-// Ahead of every Qt header: the device record has a field named like Qt's `slots` macro.
-#include "shared/model/zvbasic.h"
-
 #include "shared/services/ui/languagechooser.h"
+
+#include "shared/model/zvbasic.h"
 
 #include <QApplication>
 #include <QComboBox>

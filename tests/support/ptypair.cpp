@@ -1,15 +1,33 @@
-#include "tests/serial/pty.h"
+#include "tests/support/ptypair.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+void makeRaw(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0)
+        fail("tcgetattr");
+    ::cfmakeraw(&settings);
+    ::cfsetispeed(&settings, B38400);
+    ::cfsetospeed(&settings, B38400);
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0)
+        fail("tcsetattr");
+}
 
 bool waitFor(int fd, short events, Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -20,32 +38,40 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
 
 } // namespace
 
-Pty::Pty() {
+PtyPair::PtyPair() {
     char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        fail("openpty");
+    try {
+        makeRaw(m_slave);
+        makeRaw(m_master);
+        const int flags = ::fcntl(m_master, F_GETFL);
+        if (flags < 0 || ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK) != 0)
+            fail("fcntl");
+        if (::fcntl(m_master, F_SETFD, FD_CLOEXEC) != 0 ||
+            ::fcntl(m_slave, F_SETFD, FD_CLOEXEC) != 0)
+            fail("fcntl");
+    } catch (...) {
+        ::close(m_master);
+        ::close(m_slave);
+        throw;
     }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_path = name;
 }
 
-Pty::~Pty() {
-    if (m_slave >= 0)
-        ::close(m_slave);
+PtyPair::~PtyPair() {
+    ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
 }
 
-void Pty::hangUp() {
+void PtyPair::hangUp() {
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
 }
 
-bool Pty::send(const QByteArray& bytes) {
+bool PtyPair::send(const QByteArray& bytes) {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     qsizetype sent = 0;
     while (sent < bytes.size()) {
@@ -62,7 +88,7 @@ bool Pty::send(const QByteArray& bytes) {
     return true;
 }
 
-QByteArray Pty::receive(int count, std::chrono::milliseconds wait) {
+QByteArray PtyPair::receive(int count, std::chrono::milliseconds wait) {
     const auto deadline = Clock::now() + wait;
     QByteArray received;
     while (received.size() < count && waitFor(m_master, POLLIN, deadline)) {
