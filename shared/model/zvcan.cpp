@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <algorithm>
@@ -20,7 +21,8 @@ constexpr uint32_t stuckReads = 15;
 // More invalid reads in a row than this are reported as "nothing more" to polling callers.
 constexpr uint32_t invalidReadsReported = 20;
 constexpr ZvDateTime futureTolerance = 2.0; // days
-constexpr std::chrono::seconds latestValidLifetime{1};
+
+Q_LOGGING_CATEGORY(messageLogCategory, "zelva.messagelog")
 
 } // namespace
 
@@ -163,15 +165,7 @@ ZvResult TZVCAN::stepLogFile(const QString& name, CanFindMode mode) {
 }
 
 bool TZVCAN::timecheck(ZvDateTime time) const {
-    if (time < m_starttime)
-        return false;
-    // Asking the clock costs more than reading a record, so its answer is kept for a second.
-    const auto moment = std::chrono::steady_clock::now();
-    if (moment >= m_latestValidExpiry || time > m_latestValid) {
-        m_latestValid = zvclock::now() + futureTolerance;
-        m_latestValidExpiry = moment + latestValidLifetime;
-    }
-    return time <= m_latestValid;
+    return time >= m_starttime && time <= zvclock::now() + futureTolerance;
 }
 
 bool TZVCAN::checkcanmsgtime(ZvDateTime time) const {
@@ -187,6 +181,18 @@ void TZVCAN::takeGood(canmsg20& msg, const canmsg20& record) {
     m_lastgood = record;
     m_invalid = 0;
     m_pendingPath.clear();
+}
+
+void TZVCAN::countSkipped(const QString& path, int64_t records, int64_t from) {
+    if (records <= 0)
+        return;
+    m_skipped += static_cast<uint64_t>(records);
+    qCWarning(messageLogCategory).noquote()
+        << QStringLiteral("%1: %2 damaged record(s) from offset %3 skipped, %4 in all")
+               .arg(path)
+               .arg(records)
+               .arg(from)
+               .arg(m_skipped);
 }
 
 ZvResult TZVCAN::readAt(canmsg20& msg, int64_t pos) {
@@ -218,7 +224,7 @@ ZvResult TZVCAN::resync(canmsg20& msg, int64_t from, int64_t size) {
     for (int64_t pos = from; pos + recordSize <= size; pos += recordSize) {
         canmsg20 record;
         if (m_file.readAt(pos, &record, recordSize) == recordSize && valid(record, pos)) {
-            m_skipped += static_cast<uint64_t>((pos - from) / recordSize);
+            countSkipped(m_file.path(), (pos - from) / recordSize, from);
             takeGood(msg, record);
             return ZvResult::Done;
         }
@@ -243,26 +249,28 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
         if (next < m_knownSize && m_invalid < stuckReads)
             return readAt(msg, next);
     }
-    const int64_t size = m_knownSize;
     const QString name = pending ? QFileInfo(m_pendingPath).fileName() : candbname(m_lastgood.time);
     const ZvResult step = stepLogFile(name, CanFindMode::Next);
     if (step == ZvResult::FolderMissing)
         return ZvResult::NotFound;
     if (step != ZvResult::Done) {
         // Nothing newer: the gateway is still writing this hour, so wait here for the record.
-        return next < size ? readAt(msg, next) : ZvResult::NoMore;
+        return next < m_knownSize ? readAt(msg, next) : ZvResult::NoMore;
     }
-    // The gateway has moved on. What still fails here is damaged; take the first good record
+    // The gateway has moved on, so this file is finished, with the records it completed since
+    // the size was last looked at. What still fails here is damaged; take the first good record
     // after it before leaving the file.
+    const int64_t size = m_file.size();
     if (next < size && resync(msg, next, size) == ZvResult::Done)
         return ZvResult::Done;
+    const QString left = m_file.path();
     if (openLog(m_canpath) == Opened::Failed)
         return ZvResult::NotFound;
     // The damaged tail counts as lost once the reader has really left it. It is not looked at
     // again: from here on the reader waits in the newer file, whose first record may still be
     // unfinished, under the same rules as any other record.
     if (next < size)
-        m_skipped += static_cast<uint64_t>((size - next + recordSize - 1) / recordSize);
+        countSkipped(left, (size - next + recordSize - 1) / recordSize, next);
     m_pendingPath = m_canpath;
     m_invalid = 0;
     return readAt(msg, 0);
@@ -289,6 +297,9 @@ ZvResult TZVCAN::readcan(canmsg20& msg, CanReadMode mode, uint32_t offset, ZvDat
         return readLast(msg, ZvResult::NoMore);
     }
     case CanReadMode::AtOffset:
+        // No record starts off the grid; a record found there would put every later read off it.
+        if (offset % recordSize != 0)
+            return ZvResult::Refused;
         if (!usable(openFileOf(time)))
             return ZvResult::NotFound;
         if (m_file.size() < offset)

@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -39,7 +38,8 @@ class TZVCAN : public TZVBasic {
     void init(const QString& folder, ZvDateTime starttime);
 
     // Reads one record into msg. Done, NotFound, NoMore, or InvalidRecord with the last good
-    // record in msg. offset and time are used by AtOffset and time by LastOfHour.
+    // record in msg. offset and time are used by AtOffset and time by LastOfHour. AtOffset off
+    // the record grid is Refused and leaves msg and the reader where they were.
     ZvResult readcan(canmsg20& msg, CanReadMode mode, uint32_t offset = 0, ZvDateTime time = 0);
     void shutdown();
     // Size of the open file in bytes, 0 when none is open.
@@ -53,16 +53,15 @@ class TZVCAN : public TZVBasic {
     void setcanfiletime(const QString& path, ZvDateTime time);
     // Settles on a log file by the sorted listing of "CAN-Data": Done, NotFound or FolderMissing.
     ZvResult findcan(ZvDateTime time, CanFindMode mode);
-    // The upper end, now + 2 days, is taken from a "now" at most a second old; a time beyond it
-    // is checked again against the current "now" before it is refused. So a clock set back
-    // takes effect within a second.
+    // Between the start time and now + 2 days, both ends included.
     bool timecheck(ZvDateTime time) const;
     bool checkcanmsgtime(ZvDateTime time) const;
 
     ZvDateTime filetime() const { return m_filetime; }
     // Full path of the file the last findcan settled on.
     const QString& canpath() const { return m_canpath; }
-    // Records passed over because they stayed invalid while a newer file existed.
+    // Records passed over because they stayed invalid while a newer file existed; each skip is
+    // also reported in the log category "zelva.messagelog".
     uint64_t skippedrecords() const { return m_skipped; }
 
   private:
@@ -84,6 +83,7 @@ class TZVCAN : public TZVBasic {
     // The first valid record between from and size, taken as the last good one.
     ZvResult resync(canmsg20& msg, int64_t from, int64_t size);
     void takeGood(canmsg20& msg, const canmsg20& record);
+    void countSkipped(const QString& path, int64_t records, int64_t from);
     bool valid(const canmsg20& record, int64_t pos) const;
     QString logFolder() const;
 
@@ -105,6 +105,4 @@ class TZVCAN : public TZVBasic {
     // would go beyond it.
     int64_t m_knownSize = 0;
     std::optional<int64_t> m_openHour; // hour number of the open file when opened by a time
-    mutable ZvDateTime m_latestValid = 0;
-    mutable std::chrono::steady_clock::time_point m_latestValidExpiry{};
 };

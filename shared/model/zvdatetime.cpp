@@ -8,6 +8,7 @@ namespace {
 // Julian day number of 30 December 1899, as a constant so that conversions work in static
 // initialisers of other files too.
 constexpr qint64 epochJulianDay = 2415019;
+constexpr std::int64_t unixEpochDay = 25569; // 1 January 1970
 constexpr std::int64_t msecsPerHour = 3'600'000;
 
 struct DayAndTime {
@@ -20,6 +21,12 @@ struct DayAndTime {
 DayAndTime split(ZvDateTime value) {
     const auto total = static_cast<std::int64_t>(std::llround(std::fabs(value) * msecsPerDay));
     return {value < 0 ? -(total / msecsPerDay) : total / msecsPerDay, total % msecsPerDay};
+}
+
+// The mirror of split: before the epoch the time of day is taken away from the day.
+ZvDateTime compose(std::int64_t days, std::int64_t msOfDay) {
+    const double time = static_cast<double>(msOfDay) / msecsPerDay;
+    return days < 0 ? static_cast<double>(days) - time : static_cast<double>(days) + time;
 }
 
 } // namespace
@@ -43,22 +50,23 @@ DateTimeFields decodeDateTime(ZvDateTime value) {
     return fields;
 }
 
-std::optional<ZvDateTime> encodeDate(int year, int month, int day) {
-    const QDate date(year, month, day);
-    if (!date.isValid())
+std::optional<ZvDateTime> encodeDateTime(const DateTimeFields& f) {
+    const QDate date(f.year, f.month, f.day);
+    if (!date.isValid() || f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 ||
+        f.second < 0 || f.second > 59 || f.msec < 0 || f.msec > 999)
         return std::nullopt;
-    return static_cast<ZvDateTime>(date.toJulianDay() - epochJulianDay);
+    return compose(date.toJulianDay() - epochJulianDay,
+                   ((f.hour * 60 + f.minute) * 60 + f.second) * 1000 + f.msec);
 }
 
-std::optional<ZvDateTime> encodeDateTime(const DateTimeFields& f) {
-    const std::optional<ZvDateTime> date = encodeDate(f.year, f.month, f.day);
-    if (!date || f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 || f.second < 0 ||
-        f.second > 59 || f.msec < 0 || f.msec > 999)
-        return std::nullopt;
-    const double time =
-        static_cast<double>(((f.hour * 60 + f.minute) * 60 + f.second) * 1000 + f.msec) /
-        msecsPerDay;
-    return *date < 0 ? *date - time : *date + time;
+ZvDateTime fromLocalMsecsSinceEpoch(std::int64_t msecs) {
+    std::int64_t days = msecs / msecsPerDay;
+    std::int64_t msOfDay = msecs % msecsPerDay;
+    if (msOfDay < 0) {
+        msOfDay += msecsPerDay;
+        --days;
+    }
+    return compose(unixEpochDay + days, msOfDay);
 }
 
 QDateTime toQDateTime(ZvDateTime value) {

@@ -1,5 +1,7 @@
 #include "shared/model/zvfahrt.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -18,6 +20,32 @@ constexpr int64_t largestOwnOffset = std::numeric_limits<uint32_t>::max() - reco
 // Records per transfer while the index is built from the whole file.
 constexpr int64_t indexBlockRecords = 1024;
 
+Q_LOGGING_CATEGORY(historyCategory, "zelva.history")
+
+// Reports the records one operation stepped over once it is over, however it ends.
+class SkipReport {
+  public:
+    SkipReport(const uint64_t& skipped, const QString& path, const char* operation)
+        : m_skipped(skipped), m_before(skipped), m_path(path), m_operation(operation) {}
+    ~SkipReport() {
+        if (m_skipped != m_before)
+            qCWarning(historyCategory).noquote()
+                << QStringLiteral("%1: %2 damaged record(s) skipped %3, %4 in all")
+                       .arg(m_path)
+                       .arg(m_skipped - m_before)
+                       .arg(QLatin1StringView(m_operation))
+                       .arg(m_skipped);
+    }
+    SkipReport(const SkipReport&) = delete;
+    SkipReport& operator=(const SkipReport&) = delete;
+
+  private:
+    const uint64_t& m_skipped;
+    const uint64_t m_before;
+    const QString& m_path;
+    const char* m_operation;
+};
+
 } // namespace
 
 void TZVFahrt::init(const QString& path) {
@@ -26,8 +54,6 @@ void TZVFahrt::init(const QString& path) {
     // Handles of the previous file must not serve the new one.
     shutdown();
     m_path = path;
-    m_next = 0;
-    m_last = transport{};
     clearIndex();
     initTANindex();
 }
@@ -91,6 +117,10 @@ HistoryOffset TZVFahrt::searchTANindex(Tan tan, HistoryOffset offset) {
 }
 
 ZvResult TZVFahrt::initTANindex() {
+    // The cursors belong to the file the index is read from.
+    m_next = 0;
+    m_last = transport{};
+    const SkipReport report(m_skipped, m_path, "while building the TAN index");
     if (openfahrtdbread() != ZvResult::Done) {
         m_indexIdentity = RecordFile::Identity{};
         return ZvResult::Refused;
@@ -172,8 +202,16 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     // and the copy read above may already be older than their edit.
     if (chained &&
         !m_writer.writeAt(int64_t{previous.ownoffset} + int64_t{offsetof(transport, nextlink)},
-                          &record.ownoffset, sizeof record.ownoffset))
+                          &record.ownoffset, sizeof record.ownoffset)) {
         ++m_failedRelinks;
+        qCWarning(historyCategory).noquote()
+            << QStringLiteral("%1: record at %2 not linked to the next of TAN %3 at %4, %5 in all")
+                   .arg(m_path)
+                   .arg(previous.ownoffset)
+                   .arg(record.tan)
+                   .arg(record.ownoffset)
+                   .arg(m_failedRelinks);
+    }
     t = record;
     return ZvResult::Done;
 }
@@ -236,6 +274,7 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
 }
 
 ZvResult TZVFahrt::readRecord(transport& t, int64_t pos, FahrtReadMode mode) {
+    const SkipReport report(m_skipped, m_path, "while reading");
     for (;;) {
         transport record;
         const int64_t got = m_reader.readAt(pos, &record, recordSize);

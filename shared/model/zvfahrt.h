@@ -61,13 +61,15 @@ class TZVFahrt : public TZVBasic {
     // AtOffset off the record grid is refused and moves no cursor.
     ZvResult readfahrt(transport& t, FahrtReadMode mode, HistoryOffset offset = HistoryOffset{0});
 
-    // Feeds every record of the file to the index and leaves the read cursors on the last one.
+    // Feeds every record of the file to the index and leaves the read cursors on the last one
+    // (at the start of an empty file).
     // NoMore at the end, Refused when the file cannot be read or ends in a torn record.
     ZvResult initTANindex();
     // Records offset as the latest record of tan; returns the previous latest, or offset itself
     // when tan is new to the index. TAN 0 is never kept.
     HistoryOffset searchTANindex(Tan tan, HistoryOffset offset);
 
+    // Both counts are also reported, as they grow, in the log category "zelva.history".
     uint64_t skippedrecords() const { return m_skipped; }
     // Appends whose earlier record of the same TAN could not be given the link to them.
     uint64_t failedrelinks() const { return m_failedRelinks; }

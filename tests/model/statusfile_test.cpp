@@ -120,13 +120,34 @@ TEST_F(StatusFilesTest, RecordWithAnotherIdIsRefused) {
     EXPECT_EQ(files.readstatus2(s2), ZvResult::Refused);
 }
 
-TEST_F(StatusFilesTest, RecordBeyondAShortFileIsRefused) {
-    dir.writeFile("Data/ZV20Status.zvw", QByteArray(472 * 3, '\0'));
+TEST_F(StatusFilesTest, WritePastTheEndOfAShortFileIsRefused) {
+    // A short file holds the records 0 to 2 and half of record 3.
+    QByteArray shortFile(472 * 3 + 236, '\0');
+    for (const uint16_t id : {0, 1, 2, 3})
+        std::memcpy(shortFile.data() + id * 472, &id, sizeof id);
+    struct Case {
+        const char* what;
+        uint16_t id;
+    };
+    const Case cases[] = {
+        {"half of it on file", 3},
+        {"starting beyond the end, leaving a hole", 5},
+        {"the last device", 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.writeFile("Data/ZV20Status.zvw", shortFile);
+        StatusFiles files(dir.dataDir());
+        auto s = ofDevice<zvstatus>(c.id);
+        s.written = 1;
+        EXPECT_EQ(basic.readstatus(s), ZvResult::Refused) << c.what;
+        EXPECT_EQ(files.writestatus(s), ZvResult::Refused) << c.what;
+        EXPECT_EQ(bytesAt(path, 0, 472 * 5), shortFile) << c.what << ": file length and bytes kept";
+    }
+    auto inside = ofDevice<zvstatus>(2);
+    inside.written = 1;
     StatusFiles files(dir.dataDir());
-    auto s = ofDevice<zvstatus>(5);
-    EXPECT_EQ(basic.readstatus(s), ZvResult::Refused);
-    EXPECT_EQ(files.writestatus(s), ZvResult::Refused);
-    EXPECT_EQ(QFileInfo(statusFilePath(dir.dataDir())).size(), 472 * 3);
+    EXPECT_EQ(files.writestatus(inside), ZvResult::Done) << "a whole record on file is written";
+    EXPECT_EQ(QFileInfo(statusFilePath(dir.dataDir())).size(), shortFile.size());
 }
 
 TEST_F(StatusFilesTest, MissingFilesAreNotOpen) {

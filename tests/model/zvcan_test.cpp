@@ -3,6 +3,7 @@
 #include "platform/zvpath.h"
 #include "shared/model/logfilename.h"
 #include "shared/model/zvclock.h"
+#include "tests/model/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>
@@ -229,6 +230,7 @@ TEST_F(MessageLog, DamagedTailIsLeftOnceANewerFileExists) {
     records[2].time = 0;
     writeLog(hour(14), records);
     writeLog(hour(15), {}); // the gateway has begun the next hour
+    const CapturedWarnings warnings("zelva.messagelog");
     TZVCAN can = reader();
     canmsg20 m{};
     ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
@@ -242,6 +244,9 @@ TEST_F(MessageLog, DamagedTailIsLeftOnceANewerFileExists) {
     ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
     EXPECT_TRUE(sameRecord(m, next));
     EXPECT_EQ(can.skippedrecords(), 2u) << "each lost record counted once";
+    ASSERT_EQ(warnings.messages().size(), 1) << "and reported once";
+    EXPECT_TRUE(warnings.messages()[0].contains(canLogFileName(hour(14))));
+    EXPECT_TRUE(warnings.messages()[0].contains(QStringLiteral("2 damaged record(s)")));
 }
 
 TEST_F(MessageLog, NextIsNotStuckWhenTheNextFileStartsWithAnInvalidRecord) {
@@ -376,6 +381,31 @@ TEST_F(MessageLog, AtOffset) {
             EXPECT_TRUE(sameRecord(m, records[2]));
         }
     }
+}
+
+TEST_F(MessageLog, OffGridOffsetIsRefusedAndLeavesTheReaderWhereItWas) {
+    // A record crafted to look valid at offset 16, across the grid places 0 and 32: read there,
+    // it would be taken and every later read would fall between two records.
+    const canmsg20 good = message(64, hour(14) + 0.02);
+    const canmsg20 after = message(96, hour(14) + 0.03);
+    QByteArray bytes(128, '\0');
+    const canmsg20 crafted = message(16, hour(14) + 0.01);
+    std::memcpy(bytes.data() + 16, &crafted, sizeof crafted);
+    std::memcpy(bytes.data() + 64, &good, sizeof good);
+    std::memcpy(bytes.data() + 96, &after, sizeof after);
+    writeNamed(canLogFileName(hour(14)), bytes);
+
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 64, hour(14)), ZvResult::Done);
+    for (const uint32_t offset : {16u, 48u, makeCanPosition(16, 3)}) {
+        EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, offset, hour(14)), ZvResult::Refused)
+            << offset;
+        EXPECT_TRUE(sameRecord(m, good)) << offset << ": the caller's record is left alone";
+    }
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, after)) << "Next goes on from the last good record";
+    EXPECT_EQ(can.skippedrecords(), 0u);
 }
 
 TEST_F(MessageLog, FirstLastAndLastOfHour) {

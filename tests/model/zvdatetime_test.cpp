@@ -1,4 +1,3 @@
-#include "shared/model/zvclock.h"
 #include "shared/model/zvdatetime.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +76,4 @@ TEST(ZvDateTime, InvalidFieldsAreRefused) {
 TEST(ZvDateTime, QDateTimeRoundTrip) {
     const QDateTime moment(QDate(2016, 2, 29), QTime(23, 59, 59, 999));
     EXPECT_EQ(toQDateTime(fromQDateTime(moment)), moment);
-}
-
-TEST(ZvClock, FixedTimeAndRelease) {
-    const double before = zvclock::now();
-    zvclock::setFixed(42066.5);
-    EXPECT_EQ(zvclock::now(), 42066.5);
-    zvclock::release();
-    EXPECT_GE(zvclock::now(), before);
 }

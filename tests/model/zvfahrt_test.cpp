@@ -1,6 +1,7 @@
 #include "shared/model/zvfahrt.h"
 
 #include "platform/zvpath.h"
+#include "tests/model/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 
 #include <QFile>
@@ -276,6 +277,7 @@ TEST_F(History, DamagedRecordsAreSkippedOrRefused) {
     damaged.ownoffset = 999;
     putOnFile(108, damaged);
 
+    const CapturedWarnings warnings("zelva.history");
     TZVFahrt history;
     history.init(historyPath());
     EXPECT_EQ(history.skippedrecords(), 1u) << "the index build stepped over it";
@@ -291,6 +293,8 @@ TEST_F(History, DamagedRecordsAreSkippedOrRefused) {
     EXPECT_EQ(t.tan, 3u);
     EXPECT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{50}), ZvResult::Refused);
     EXPECT_EQ(history.skippedrecords(), 3u);
+    ASSERT_EQ(warnings.messages().size(), 3) << "each skip is reported";
+    EXPECT_TRUE(warnings.messages()[2].contains(QStringLiteral("3 in all")));
 
     // At the end a damaged record may still be in writing: it is waited for, not skipped.
     transport last = onFile(324);
@@ -373,6 +377,59 @@ TEST_F(History, FileReplacedUnderItsNameIsFollowed) {
     EXPECT_EQ(appended.prevlink, 0u) << "linked by the new file's index";
     EXPECT_EQ(onFile(0).nextlink, 216u);
     EXPECT_EQ(fileBytes().size(), 3 * 108);
+}
+
+TEST_F(History, AppendGoesToTheFileNowUnderTheNameNotIntoTheOldOne) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> renamedIn; // TANs of the file put in place; none: the name is gone
+        uint32_t own;
+    };
+    const Case cases[] = {
+        {"another file renamed over it", {8, 9}, 216},
+        {"the file deleted", {}, 0},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(historyPath());
+        {
+            TZVFahrt builder;
+            builder.init(historyPath());
+            appendAll(builder, {1, 2});
+        }
+        TZVFahrt history;
+        history.init(historyPath());
+        appendAll(history, {3});
+        // Keeps the old file reachable, to see what lands in it.
+        const int old = ::open(QFile::encodeName(historyPath()).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(old, 0);
+        if (c.renamedIn.empty()) {
+            ASSERT_TRUE(QFile::remove(historyPath()));
+        } else {
+            const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
+            QFile::remove(fresh);
+            {
+                TZVFahrt builder;
+                builder.init(fresh);
+                appendAll(builder, c.renamedIn);
+            }
+            ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
+                               QFile::encodeName(historyPath()).constData()),
+                      0);
+        }
+
+        transport t = withTan(7);
+        ASSERT_EQ(history.writefahrt(t), ZvResult::Done) << c.what;
+        EXPECT_EQ(t.ownoffset, c.own) << c.what;
+        EXPECT_EQ(fileBytes().size(), c.own + recordSize) << c.what;
+        EXPECT_EQ(onFile(c.own).tan, 7u) << c.what;
+        struct stat info {};
+        ASSERT_EQ(::fstat(old, &info), 0);
+        EXPECT_EQ(info.st_size, 3 * recordSize) << c.what << ": nothing went into the old file";
+        ::close(old);
+        transport next;
+        ASSERT_EQ(history.readfahrt(next, FahrtReadMode::Next), ZvResult::Done) << c.what;
+        EXPECT_EQ(next.ownoffset, c.own) << c.what << ": the reader goes on in the new file";
+    }
 }
 
 TEST_F(History, InitOnAnotherPathLeavesTheOldFile) {
