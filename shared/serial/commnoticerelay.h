@@ -13,14 +13,14 @@ class TZComm;
 // Gathers the data notices of the ports that one thread owns into few wake-ups of that thread.
 // The first notice after a quiet spell is delivered at once; while lines keep coming, the
 // notices of all ports are delivered together once per holdTime. Sixteen busy lines then cost
-// the owner about a hundred wake-ups a second instead of one per arriving line, and no notice
-// waits longer than holdTime.
+// the owner a few hundred wake-ups a second instead of one per arriving line, and no notice
+// waits longer than holdTime, which is short beside the time a line takes on the wire.
 //
 // Lives on the thread that owns the ports and must outlive them; ports post from their waiting
 // threads.
 class CommNoticeRelay : public QObject {
   public:
-    static constexpr std::chrono::milliseconds holdTime{10};
+    static constexpr std::chrono::milliseconds holdTime{3};
 
     explicit CommNoticeRelay(QObject* parent = nullptr);
 
