@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <limits>
@@ -14,7 +15,6 @@ namespace {
 constexpr int64_t recordSize = sizeof(transport);
 // Looks at the size this often before telling a caller that an offset is not written yet.
 constexpr int sizeLooks = 7;
-constexpr std::chrono::milliseconds notYetPause{50};
 // Own offsets are 32-bit; the file must not grow past what they can name.
 constexpr int64_t largestOwnOffset = std::numeric_limits<uint32_t>::max() - recordSize + 1;
 // Records per transfer while the index is built from the whole file.
@@ -48,6 +48,9 @@ class SkipReport {
 
 } // namespace
 
+TZVFahrt::TZVFahrt(const FahrtOptions& options)
+    : m_options(options), m_index(static_cast<size_t>(std::max(options.tanIndexSize, 1))) {}
+
 void TZVFahrt::init(const QString& path) {
     if (path == m_path)
         return;
@@ -55,7 +58,11 @@ void TZVFahrt::init(const QString& path) {
     shutdown();
     m_path = path;
     clearIndex();
-    initTANindex();
+    m_indexIdentity = RecordFile::Identity{};
+    m_next = 0;
+    m_last = transport{};
+    if (m_options.indexAtInit)
+        initTANindex();
 }
 
 void TZVFahrt::shutdown() {
@@ -85,20 +92,20 @@ ZvResult TZVFahrt::openWriter(RecordFile::Access access) {
 }
 
 void TZVFahrt::clearIndex() {
-    m_index.fill(TanSlot{});
+    std::fill(m_index.begin(), m_index.end(), TanSlot{});
     m_cursor = 0;
 }
 
 int TZVFahrt::findSlot(uint32_t tan) const {
-    for (int i = 0; i < tanIndexSize; ++i)
+    for (size_t i = 0; i < m_index.size(); ++i)
         if (m_index[i].used && m_index[i].tan == tan)
-            return i;
+            return static_cast<int>(i);
     return -1;
 }
 
 void TZVFahrt::remember(uint32_t tan, uint32_t offset) {
-    m_index[m_cursor] = TanSlot{tan, offset, true};
-    m_cursor = (m_cursor + 1) % tanIndexSize;
+    m_index[static_cast<size_t>(m_cursor)] = TanSlot{tan, offset, true};
+    m_cursor = (m_cursor + 1) % static_cast<int>(m_index.size());
 }
 
 HistoryOffset TZVFahrt::searchTANindex(Tan tan, HistoryOffset offset) {
@@ -116,7 +123,17 @@ HistoryOffset TZVFahrt::searchTANindex(Tan tan, HistoryOffset offset) {
     return previous;
 }
 
-ZvResult TZVFahrt::initTANindex() {
+std::optional<HistoryOffset> TZVFahrt::findTAN(Tan tan) const {
+    const auto key = static_cast<uint32_t>(tan);
+    const int slot = key == 0 ? -1 : findSlot(key);
+    if (slot < 0)
+        return std::nullopt;
+    return HistoryOffset{m_index[slot].offset};
+}
+
+ZvResult TZVFahrt::initTANindex() { return initTANindex({}); }
+
+ZvResult TZVFahrt::initTANindex(const std::function<void(const transport&)>& each) {
     // The cursors belong to the file the index is read from.
     m_next = 0;
     m_last = transport{};
@@ -141,6 +158,8 @@ ZvResult TZVFahrt::initTANindex() {
                 searchTANindex(Tan{record.tan}, HistoryOffset{record.ownoffset});
                 m_last = record;
                 m_next = pos + recordSize;
+                if (each)
+                    each(record);
             } else if (pos + recordSize >= m_reader.size()) {
                 // The last record may still be in writing; Next waits for it.
                 m_next = pos;
@@ -173,7 +192,9 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
         return ZvResult::Refused;
     // A torn record left at the end by a crash is overwritten, so that the file stays on the
     // record grid.
-    const int64_t own = size / recordSize * recordSize;
+    const int64_t end = size / recordSize * recordSize;
+    const bool zeroRecord = m_options.zeroRecordFirst && end == 0;
+    const int64_t own = zeroRecord ? recordSize : end;
     if (own > largestOwnOffset)
         return ZvResult::Refused;
 
@@ -181,7 +202,9 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     transport record = t;
     record.ownoffset = static_cast<uint32_t>(own);
     if (record.tan == 0)
-        record.tan = record.ownoffset & transportOffsetTanMask;
+        record.tan = record.ownoffset & m_options.tanFromOffsetMask;
+    // The newest record of its TAN; whatever link the caller's copy carried belongs elsewhere.
+    record.nextlink = 0;
     const int slot = record.tan == 0 ? -1 : findSlot(record.tan);
     // The index may name a record that has since been damaged or replaced; only a record that
     // still carries its own offset and this TAN is linked.
@@ -190,8 +213,11 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
                          linkedRecord(m_index[slot].offset, record.tan, previous);
     record.prevlink = chained ? previous.ownoffset : record.ownoffset;
 
-    if (!m_writer.writeAt(own, &record, recordSize)) {
-        m_writer.truncate(own);
+    // The zero record and the first transport go in one transfer, so a failure leaves neither.
+    const std::array<transport, 2> out{transport{}, record};
+    const transport* first = zeroRecord ? &out[0] : &out[1];
+    if (!m_writer.writeAt(end, first, zeroRecord ? 2 * recordSize : recordSize)) {
+        m_writer.truncate(end);
         return ZvResult::Refused;
     }
     if (slot >= 0)
@@ -255,7 +281,8 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
         if (pos >= size) {
             // The next call opens the file afresh and sees what other programs appended.
             m_reader.close();
-            std::this_thread::sleep_for(notYetPause);
+            if (m_options.notYetPause.count() > 0)
+                std::this_thread::sleep_for(m_options.notYetPause);
             return ZvResult::NoMore;
         }
         return readRecord(t, pos, mode);

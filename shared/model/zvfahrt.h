@@ -7,8 +7,11 @@
 
 #include <QString>
 
-#include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 // The history in the shared data folder, and each PC's copy of it in its local data directory.
 inline QString historyFileName() { return QStringLiteral("JobHist20.zvw"); }
@@ -27,16 +30,32 @@ enum class FahrtReadMode : uint8_t {
     Last = 4,
 };
 
+// Where the users of the history differ. The defaults are those of the history components of the
+// programs; the plant link of the main program appends through other ones.
+struct FahrtOptions {
+    // The latest record of this many most recently new TANs is kept.
+    int tanIndexSize = 1024;
+    // The bits of its own offset that a record given without a TAN takes as its TAN.
+    uint32_t tanFromOffsetMask = transportOffsetTanMask;
+    // A new file begins with a record of zero bytes, so that every transport lies at 108 or more.
+    bool zeroRecordFirst = false;
+    // How long AtOffset holds its caller after finding the offset not written yet.
+    std::chrono::milliseconds notYetPause{50};
+    // init reads the whole file into the TAN index; otherwise the first append does.
+    bool indexAtInit = true;
+};
+
 // Appends, rewrites and reads the 108-byte transport records of one history file, and keeps the
-// latest record of the 1024 most recent transport numbers so that an append can link itself to
-// the earlier record of its TAN without searching the file. Other programs read and rewrite the
-// same file at the same time; every record moves with a single transfer at its own offset.
+// latest record of the most recent transport numbers so that an append can link itself to the
+// earlier record of its TAN without searching the file. Other programs read and rewrite the same
+// file at the same time; every record moves with a single transfer at its own offset.
 // One instance belongs to one thread.
 class TZVFahrt : public TZVBasic {
   public:
-    static constexpr int tanIndexSize = 1024;
+    explicit TZVFahrt(const FahrtOptions& options = {});
 
-    // Sets the file and rebuilds the TAN index when the path differs from the current one.
+    // Sets the file and, when the options say so, rebuilds the TAN index when the path differs
+    // from the current one.
     void init(const QString& path);
     void shutdown();
     const QString& path() const { return m_path; }
@@ -47,9 +66,9 @@ class TZVFahrt : public TZVBasic {
     ZvResult openfahrtdbread();
     ZvResult openfahrtdbedit();
 
-    // Appends t, giving it its own offset, a TAN when it has none, and the link to the previous
-    // record of its TAN; that record gets the link to t. Done, NotOpen or Refused; t is changed
-    // only on Done.
+    // Appends t, giving it its own offset, a TAN when it has none, the link to the previous
+    // record of its TAN and no next link; that record gets the link to t. Done, NotOpen or
+    // Refused; t is changed only on Done.
     ZvResult writefahrt(transport& t);
     // Rewrites t at its own offset (or appends it when that is the end of the file). Done,
     // NotOpen, or Refused for an offset off the record grid or beyond the end.
@@ -65,9 +84,14 @@ class TZVFahrt : public TZVBasic {
     // (at the start of an empty file).
     // NoMore at the end, Refused when the file cannot be read or ends in a torn record.
     ZvResult initTANindex();
+    // The same, handing each record that carries its own offset to each on the way, in file
+    // order; each may rewrite that record on file with editfahrt.
+    ZvResult initTANindex(const std::function<void(const transport&)>& each);
     // Records offset as the latest record of tan; returns the previous latest, or offset itself
     // when tan is new to the index. TAN 0 is never kept.
     HistoryOffset searchTANindex(Tan tan, HistoryOffset offset);
+    // The latest record of tan that the index holds, without changing it.
+    std::optional<HistoryOffset> findTAN(Tan tan) const;
 
     // Both counts are also reported, as they grow, in the log category "zelva.history".
     uint64_t skippedrecords() const { return m_skipped; }
@@ -88,10 +112,11 @@ class TZVFahrt : public TZVBasic {
     bool linkedRecord(uint32_t offset, uint32_t tan, transport& record) const;
     ZvResult readRecord(transport& t, int64_t pos, FahrtReadMode mode);
 
+    FahrtOptions m_options;
     QString m_path;
     RecordFile m_reader;
     RecordFile m_writer;
-    std::array<TanSlot, tanIndexSize> m_index{};
+    std::vector<TanSlot> m_index;
     int m_cursor = 0;
     RecordFile::Identity m_indexIdentity; // of the file the index was read from
     int64_t m_next = 0;                   // where Next reads

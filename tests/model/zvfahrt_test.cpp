@@ -600,3 +600,93 @@ TEST_F(History, FailedAppendLeavesFileAndRecordAsTheyWere) {
     EXPECT_EQ(again.prevlink, 0u);
     EXPECT_EQ(onFile(0).nextlink, 216u);
 }
+
+TEST_F(History, AppendedRecordIsTheLatestOfItsTan) {
+    TZVFahrt history;
+    history.init(historyPath());
+    transport t = withTan(7);
+    t.nextlink = 4711;
+    ASSERT_EQ(history.writefahrt(t), ZvResult::Done);
+    EXPECT_EQ(t.nextlink, 0u);
+    EXPECT_EQ(onFile(0).nextlink, 0u) << "no link to a record that does not exist";
+}
+
+TEST_F(History, FindTanAsksTheIndexWithoutChangingIt) {
+    TZVFahrt history;
+    history.init(historyPath());
+    appendAll(history, {7, 9, 7});
+    EXPECT_EQ(history.findTAN(Tan{7}), HistoryOffset{216});
+    EXPECT_EQ(history.findTAN(Tan{9}), HistoryOffset{108});
+    EXPECT_EQ(history.findTAN(Tan{12}), std::nullopt);
+    EXPECT_EQ(history.searchTANindex(Tan{12}, HistoryOffset{324}), HistoryOffset{324})
+        << "the question did not take TAN 12 in";
+}
+
+TEST_F(History, IndexLeftToTheFirstAppend) {
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {7, 9});
+    }
+    FahrtOptions options;
+    options.indexAtInit = false;
+    TZVFahrt history(options);
+    history.init(historyPath());
+    EXPECT_EQ(history.findTAN(Tan{7}), std::nullopt) << "init read nothing";
+    transport t;
+    ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::Done)
+        << "the reader stands at the start";
+    EXPECT_EQ(t.tan, 7u);
+
+    transport appended = withTan(7);
+    ASSERT_EQ(history.writefahrt(appended), ZvResult::Done);
+    EXPECT_EQ(appended.prevlink, 0u) << "the append read the index first";
+    EXPECT_EQ(history.findTAN(Tan{9}), HistoryOffset{108});
+}
+
+TEST_F(History, OptionsOfAnotherUser) {
+    FahrtOptions options;
+    options.tanIndexSize = 3;
+    options.tanFromOffsetMask = 0xFF;
+    options.zeroRecordFirst = true;
+    TZVFahrt history(options);
+    history.init(historyPath());
+    const std::vector<transport> stored = appendAll(history, {0, 5, 6, 7, 8, 5});
+    EXPECT_EQ(fileBytes().left(recordSize), QByteArray(recordSize, '\0'))
+        << "the file begins with the zero record";
+    EXPECT_EQ(stored[0].ownoffset, 108u);
+    EXPECT_EQ(stored[0].tan, 108u);
+    EXPECT_EQ(stored[5].ownoffset, 648u);
+    EXPECT_EQ(stored[5].prevlink, 648u) << "TAN 5 fell out of an index of three";
+    transport far = withTan(0);
+    ASSERT_EQ(history.writefahrt(far), ZvResult::Done);
+    EXPECT_EQ(far.ownoffset, 756u);
+    EXPECT_EQ(far.tan, 756u & 0xFF);
+}
+
+TEST_F(History, IndexWalkHandsOnEverySoundRecord) {
+    {
+        TZVFahrt writer;
+        writer.init(historyPath());
+        appendAll(writer, {1, 2, 3, 4});
+    }
+    transport damaged = onFile(108);
+    damaged.ownoffset = 999;
+    putOnFile(108, damaged);
+
+    const CapturedWarnings quiet("zelva.history");
+    TZVFahrt history;
+    history.init(historyPath());
+    std::vector<uint32_t> seen;
+    history.initTANindex([&](const transport& t) {
+        seen.push_back(t.tan);
+        if (t.tan == 3) {
+            transport edited = t;
+            edited.flags = transportFlagConfirmed;
+            EXPECT_EQ(history.editfahrt(edited), ZvResult::Done);
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(onFile(216).flags, transportFlagConfirmed) << "an edit on the way lands";
+    EXPECT_EQ(history.findTAN(Tan{4}), HistoryOffset{324});
+}
