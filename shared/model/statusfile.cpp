@@ -3,7 +3,6 @@
 #include "platform/zvpath.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -49,10 +48,10 @@ template <typename Record> ZvResult StatusFile<Record>::write(const Record& reco
 }
 
 template <typename Record> ZvResult StatusFile<Record>::reset() const {
-    // Built beside the old file and renamed over it, so a reader meets either the old file or
-    // the complete new one, never a half-written one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Rewritten in place rather than replaced: every program that keeps the file open, on this
+    // PC or another, then reads the new records through the handle it has.
+    RecordFile file;
+    if (!file.open(m_path, RecordFile::Access::Create))
         return ZvResult::NotOpen;
     QByteArray chunk(resetChunkRecords * qsizetype{sizeof(Record)}, '\0');
     for (int64_t first = 0; first < statusRecordCount; first += resetChunkRecords) {
@@ -61,12 +60,12 @@ template <typename Record> ZvResult StatusFile<Record>::reset() const {
             std::memcpy(chunk.data() + positionOf<Record>(static_cast<uint16_t>(i)), &id,
                         sizeof id);
         }
-        if (file.write(chunk) != chunk.size()) {
-            file.cancelWriting();
+        if (!file.writeAt(positionOf<Record>(static_cast<uint16_t>(first)), chunk.constData(),
+                          chunk.size()))
             return ZvResult::Refused;
-        }
     }
-    return file.commit() ? ZvResult::Done : ZvResult::Refused;
+    return file.truncate(statusRecordCount * int64_t{sizeof(Record)}) ? ZvResult::Done
+                                                                      : ZvResult::Refused;
 }
 
 template <typename Record> void StatusFile<Record>::close() {

@@ -11,7 +11,7 @@ inline QString status2FileName() { return QStringLiteral("ZV20Status2.zvw"); }
 
 // One device status file of Record: a record for every device id, record n at n times the record
 // size and carrying n in its id. Handles are opened on first use and kept; both follow the name
-// when another program puts a new file in place (the reset does at every main start). Only
+// when another program puts a new file in place. Only
 // zvstatus and zvstatus2 files exist.
 template <typename Record> class StatusFile {
   public:
@@ -25,9 +25,9 @@ template <typename Record> class StatusFile {
     // Overwrites the record of record.id. Done, NotOpen, or Refused when that record lies beyond
     // the end of the file or the write failed.
     ZvResult write(const Record& record);
-    // Puts a file of all records, zero but their ids, in place of the path. Done, NotOpen when
-    // the new file could not be created, Refused when writing or renaming it failed (the old
-    // file then stays as it was).
+    // Rewrites the file in place (creating it when missing) as all records, zero but their ids,
+    // so that programs keeping it open see the new records. Done, NotOpen when the file could
+    // not be opened or created, Refused when writing it failed.
     ZvResult reset() const;
     void close();
 

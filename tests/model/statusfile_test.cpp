@@ -196,11 +196,28 @@ TEST_F(StatusFilesTest, KeptOpenReaderFollowsAReset) {
 
     ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
     ASSERT_EQ(viewer.readstatus(seen), ZvResult::Done);
-    EXPECT_EQ(seen.status, 0) << "the viewer reads the new file, not the one it had open";
+    EXPECT_EQ(seen.status, 0) << "the viewer reads the new records";
     s.status = 5;
     ASSERT_EQ(mainProgram.writestatus(s), ZvResult::Done) << "the writer follows too";
     ASSERT_EQ(viewer.readstatus(seen), ZvResult::Done);
     EXPECT_EQ(seen.status, 5);
+}
+
+// Programs on other PCs may hold the file open without looking at its name again.
+TEST_F(StatusFilesTest, AResetIsSeenThroughAHandleOpenedBeforeIt) {
+    StatusFiles mainProgram(dir.dataDir());
+    ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
+    auto s = ofDevice<zvstatus>(0x0105);
+    s.status = 3;
+    ASSERT_EQ(mainProgram.writestatus(s), ZvResult::Done);
+    QFile held(statusFilePath(dir.dataDir()));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+
+    ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
+    ASSERT_TRUE(held.seek(0x0105 * qint64{sizeof(zvstatus)}));
+    zvstatus seen{};
+    ASSERT_EQ(held.read(reinterpret_cast<char*>(&seen), sizeof seen), qint64{sizeof seen});
+    EXPECT_TRUE(emptyButId(seen, 0x0105));
 }
 
 TEST_F(StatusFilesTest, FailedResetOfTheFirstFileLeavesTheSecondAlone) {
