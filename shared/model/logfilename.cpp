@@ -39,3 +39,11 @@ std::optional<ZvDateTime> canLogFileHour(const QString& path) {
     f.hour = stamp.mid(8, 2).toInt();
     return encodeDateTime(f);
 }
+
+std::optional<QString> nextCanLogFileName(const QString& name) {
+    const std::optional<ZvDateTime> hour = canLogFileHour(name);
+    if (!hour)
+        return std::nullopt;
+    // Names follow the local wall clock, like the time stamps they are built from.
+    return canLogFileName(*hour + 1.0 / 24);
+}

@@ -19,3 +19,7 @@ bool isCanLogFileName(const QString& name);
 // The hour that a log file's name stands for, read from the ten characters before ".CAN" at the
 // end of a path. Nothing when they are not all digits or do not form a valid hour.
 std::optional<ZvDateTime> canLogFileHour(const QString& path);
+
+// The name of the log file of the hour after the one a log file's name stands for. Nothing when
+// the name stands for no hour.
+std::optional<QString> nextCanLogFileName(const QString& name);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -22,13 +23,57 @@ constexpr uint32_t stuckReads = 15;
 constexpr uint32_t invalidReadsReported = 20;
 constexpr ZvDateTime futureTolerance = 2.0; // days
 
+using namespace std::chrono_literals;
+// While telegrams keep coming, the gateway begins the next hour's file right after the last
+// record of the old one. For this long after a record every poll at the end looks for that file
+// by its name, one system call more; a reader idle for longer leaves it to NewerLogFileWatch.
+constexpr auto eagerWindow = 1s;
+// How often a waiting reader asks for the modification time of the log folder.
+constexpr auto stampCheckInterval = 100ms;
+// The coarsest modification time that file systems of plant PCs keep (FAT: two seconds). A file
+// begun within one such tick of the change a listing saw leaves the time as it was.
+constexpr auto coarsestTick = 2s;
+// While a seen change is younger than that, the folder is listed again this often.
+constexpr auto relookInterval = 500ms;
+
 Q_LOGGING_CATEGORY(messageLogCategory, "zelva.messagelog")
+
+std::optional<std::filesystem::file_time_type> folderStamp(const QString& folder) {
+    std::error_code error;
+    const auto time =
+        std::filesystem::last_write_time(QFileInfo(folder).filesystemFilePath(), error);
+    if (error)
+        return std::nullopt;
+    return time;
+}
 
 } // namespace
 
-void TZVCAN::init(const QString& folder, ZvDateTime starttime) {
+bool NewerLogFileWatch::mustLook(const QString& folder, const QString& file,
+                                 Clock::time_point now) {
+    const bool looked = file == m_file;
+    if (looked && now < m_nextCheck)
+        return false;
+    m_nextCheck = now + stampCheckInterval;
+    const Stamp stamp = folderStamp(folder);
+    if (stamp != m_stamp) {
+        m_stamp = stamp;
+        m_stampSeen = now;
+    } else if (looked) {
+        // Unchanged. A listing made while the change was younger than the coarsest tick may have
+        // missed a file begun in that same tick, so look again until one comes after it.
+        const bool young = m_lastLook - m_stampSeen < coarsestTick;
+        if (!young || now - m_lastLook < relookInterval)
+            return false;
+    }
+    m_lastLook = now;
+    return true;
+}
+
+void TZVCAN::init(const QString& folder, ZvDateTime starttime, CanInvalidRecords invalid) {
     m_base = folder;
     m_starttime = starttime;
+    m_invalidRecords = invalid;
 }
 
 void TZVCAN::shutdown() {
@@ -38,6 +83,13 @@ void TZVCAN::shutdown() {
 
 int64_t TZVCAN::filesize() const {
     return m_file.isOpen() ? std::max<int64_t>(m_file.size(), 0) : 0;
+}
+
+QString TZVCAN::openpath() const { return m_file.isOpen() ? m_file.path() : QString(); }
+
+int64_t TZVCAN::readrecords(int64_t pos, canmsg20* records, int64_t count) const {
+    const int64_t got = m_file.readAt(pos, records, count * recordSize);
+    return got < 0 ? -1 : got / recordSize;
 }
 
 QString TZVCAN::candbname(ZvDateTime time) { return canLogFileName(time); }
@@ -71,16 +123,10 @@ bool TZVCAN::usable(Opened opened) {
     return true;
 }
 
-void TZVCAN::fileChanged() {
-    m_knownSize = 0;
-    m_openHour.reset();
-}
+void TZVCAN::fileChanged() { m_openHour.reset(); }
 
 bool TZVCAN::followReplacement() {
-    if (m_file.reopenIfReplaced() != RecordFile::Follow::Reopened)
-        return false;
-    m_knownSize = 0;
-    return true;
+    return m_file.reopenIfReplaced() == RecordFile::Follow::Reopened;
 }
 
 TZVCAN::Opened TZVCAN::openFileOf(ZvDateTime time) {
@@ -172,15 +218,24 @@ bool TZVCAN::checkcanmsgtime(ZvDateTime time) const {
     return timecheck(time) && hourNumber(time) == m_fileHour;
 }
 
-bool TZVCAN::valid(const canmsg20& record, int64_t pos) const {
-    return canOffset(record) == pos && record.time != 0 && checkcanmsgtime(record.time);
+bool TZVCAN::fitsfile(const canmsg20& record, int64_t pos) const {
+    return canOffset(record) == pos && record.time != 0 && record.time >= m_starttime &&
+           hourNumber(record.time) == m_fileHour;
 }
+
+bool TZVCAN::valid(const canmsg20& record, int64_t pos) const {
+    return fitsfile(record, pos) && record.time <= zvclock::now() + futureTolerance;
+}
+
+// Invalid reads are counted only under GiveUpAfterRepeats, so only such a reader gets stuck.
+bool TZVCAN::stuck() const { return m_invalid >= stuckReads; }
 
 void TZVCAN::takeGood(canmsg20& msg, const canmsg20& record) {
     msg = record;
     m_lastgood = record;
     m_invalid = 0;
     m_pendingPath.clear();
+    m_tookRecord = true;
 }
 
 void TZVCAN::countSkipped(const QString& path, int64_t records, int64_t from) {
@@ -195,21 +250,40 @@ void TZVCAN::countSkipped(const QString& path, int64_t records, int64_t from) {
                .arg(m_skipped);
 }
 
-ZvResult TZVCAN::readAt(canmsg20& msg, int64_t pos) {
-    canmsg20 record;
+TZVCAN::Fetched TZVCAN::fetch(canmsg20& record, int64_t pos) const {
     const int64_t got = m_file.readAt(pos, &record, recordSize);
+    if (got == recordSize)
+        return Fetched::Record;
     if (got == 0)
-        return ZvResult::NoMore;
-    if (got < recordSize)
-        return ZvResult::NotFound;
+        return Fetched::End;
+    return got < 0 ? Fetched::Failed : Fetched::Torn;
+}
+
+ZvResult TZVCAN::judge(canmsg20& msg, const canmsg20& record, int64_t pos) {
     if (valid(record, pos)) {
         takeGood(msg, record);
         return ZvResult::Done;
     }
     msg = m_lastgood;
+    if (m_invalidRecords == CanInvalidRecords::ReportEachTime)
+        return ZvResult::InvalidRecord;
     if (m_invalid <= invalidReadsReported)
         ++m_invalid;
     return m_invalid > invalidReadsReported ? ZvResult::NoMore : ZvResult::InvalidRecord;
+}
+
+ZvResult TZVCAN::readAt(canmsg20& msg, int64_t pos) {
+    canmsg20 record;
+    switch (fetch(record, pos)) {
+    case Fetched::Record:
+        return judge(msg, record, pos);
+    case Fetched::End:
+        return ZvResult::NoMore;
+    case Fetched::Torn:
+    case Fetched::Failed:
+        break;
+    }
+    return ZvResult::NotFound;
 }
 
 ZvResult TZVCAN::readLast(canmsg20& msg, ZvResult tooShort) {
@@ -232,43 +306,96 @@ ZvResult TZVCAN::resync(canmsg20& msg, int64_t from, int64_t size) {
     return ZvResult::NotFound;
 }
 
+bool TZVCAN::nextHourExists(const QString& path) {
+    if (m_nextHourOf != path) {
+        m_nextHourOf = path;
+        const std::optional<QString> following = nextCanLogFileName(path);
+        m_nextHourName = following.value_or(QString());
+        m_nextHourFile = following
+                             ? QFileInfo(zvpath::join(logFolder(), *following)).filesystemFilePath()
+                             : std::filesystem::path();
+    }
+    std::error_code error;
+    if (m_nextHourName.isEmpty() || !std::filesystem::is_regular_file(m_nextHourFile, error))
+        return false;
+    m_curname = m_nextHourName;
+    m_canpath = zvpath::join(logFolder(), m_curname);
+    return true;
+}
+
 ZvResult TZVCAN::readNext(canmsg20& msg) {
     const bool pending = !m_pendingPath.isEmpty();
     if ((pending ? openLog(m_pendingPath) : openFileOf(m_lastgood.time)) == Opened::Failed)
         return ZvResult::NotFound;
     const int64_t next = pending ? 0 : canOffset(m_lastgood) + recordSize;
-    if (next >= m_knownSize)
-        m_knownSize = m_file.size();
-    if (next < m_knownSize && m_invalid < stuckReads)
-        return readAt(msg, next);
-
-    // At the end of the file or stuck on a record that stays invalid. A repair may have put a
-    // new file in place under the same name.
-    if (followReplacement()) {
-        m_knownSize = m_file.size();
-        if (next < m_knownSize && m_invalid < stuckReads)
+    // One positional read answers the poll while records come or the file ends here; only at the
+    // end, before a torn record or stuck on one that stays invalid does a newer file matter.
+    Fetched fetched = Fetched::Record;
+    if (!stuck()) {
+        canmsg20 record;
+        fetched = fetch(record, next);
+        if (fetched == Fetched::Record)
+            return judge(msg, record, next);
+        if (fetched == Fetched::Failed)
+            return ZvResult::NotFound;
+    }
+    // Nothing newer: the gateway is still writing this hour, so wait here for the record.
+    const auto waitHere = [&] {
+        if (stuck())
             return readAt(msg, next);
+        return fetched == Fetched::End ? ZvResult::NoMore : ZvResult::NotFound;
+    };
+
+    // The open file is the one the reader stands in, so its path names it without building the
+    // name again on every poll.
+    const QString current = m_file.path();
+    const auto now = NewerLogFileWatch::Clock::now();
+    if (m_tookRecord) {
+        m_tookRecord = false;
+        m_eagerUntil = now + eagerWindow;
     }
-    const QString name = pending ? QFileInfo(m_pendingPath).fileName() : candbname(m_lastgood.time);
-    const ZvResult step = stepLogFile(name, CanFindMode::Next);
-    if (step == ZvResult::FolderMissing)
-        return ZvResult::NotFound;
-    if (step != ZvResult::Done) {
-        // Nothing newer: the gateway is still writing this hour, so wait here for the record.
-        return next < m_knownSize ? readAt(msg, next) : ZvResult::NoMore;
+    if (!(now < m_eagerUntil && nextHourExists(current))) {
+        if (!m_watch.mustLook(logFolder(), current, now))
+            return waitHere();
+        // A repair may have put a new file in place under the same name.
+        if (followReplacement() && !stuck()) {
+            canmsg20 record;
+            fetched = fetch(record, next);
+            if (fetched == Fetched::Record)
+                return judge(msg, record, next);
+            if (fetched == Fetched::Failed)
+                return ZvResult::NotFound;
+        }
+        const ZvResult step = stepLogFile(QFileInfo(current).fileName(), CanFindMode::Next);
+        if (step == ZvResult::FolderMissing)
+            return ZvResult::NotFound;
+        if (step != ZvResult::Done) {
+            m_watch.foundNone(current);
+            return waitHere();
+        }
     }
-    // The gateway has moved on, so this file is finished, with the records it completed since
-    // the size was last looked at. What still fails here is damaged; take the first good record
-    // after it before leaving the file.
+    m_watch.forget();
+    return leaveFile(msg, next);
+}
+
+ZvResult TZVCAN::leaveFile(canmsg20& msg, int64_t next) {
+    // The gateway has moved on, so this file is finished, with the records it completed since it
+    // was last read here.
     const int64_t size = m_file.size();
-    if (next < size && resync(msg, next, size) == ZvResult::Done)
-        return ZvResult::Done;
+    if (next + recordSize <= size) {
+        // Finished since the read above: read it as any other record.
+        if (!stuck())
+            return readAt(msg, next);
+        // What still fails here is damaged; take the first good record after it before leaving.
+        if (resync(msg, next, size) == ZvResult::Done)
+            return ZvResult::Done;
+    }
     const QString left = m_file.path();
     if (openLog(m_canpath) == Opened::Failed)
         return ZvResult::NotFound;
-    // The damaged tail counts as lost once the reader has really left it. It is not looked at
-    // again: from here on the reader waits in the newer file, whose first record may still be
-    // unfinished, under the same rules as any other record.
+    // The damaged or torn tail counts as lost once the reader has really left it. It is not
+    // looked at again: from here on the reader waits in the newer file, whose first record may
+    // still be unfinished, under the same rules as any other record.
     if (next < size)
         countSkipped(left, (size - next + recordSize - 1) / recordSize, next);
     m_pendingPath = m_canpath;

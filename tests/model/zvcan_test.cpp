@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +89,35 @@ class MessageLog : public ::testing::Test {
 
 bool sameRecord(const canmsg20& a, const canmsg20& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+struct Polled {
+    ZvResult result;
+    SteadyClock::duration took;
+};
+
+// Polls with Next, as a scanner thread does, until a record comes or `within` has passed.
+Polled pollNext(TZVCAN& can, canmsg20& m, SteadyClock::duration within) {
+    const auto start = SteadyClock::now();
+    ZvResult result;
+    while ((result = can.readcan(m, CanReadMode::Next)) != ZvResult::Done &&
+           SteadyClock::now() - start < within)
+        std::this_thread::sleep_for(5ms);
+    return {result, SteadyClock::now() - start};
+}
+
+// Polls an idle reader for a while, so that it has taken no record for seconds and has looked at
+// the folder since its last change as often as it wants to.
+void letSettle(TZVCAN& can) {
+    const auto until = SteadyClock::now() + 2500ms;
+    canmsg20 m{};
+    while (SteadyClock::now() < until) {
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 } // namespace
 
 TEST(LogFileName, NamesFollowTheHour) {
@@ -127,6 +159,28 @@ TEST(LogFileName, HourOnlyFromDigitsThatFormAnHour) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(canLogFileHour(QString::fromLatin1(c.path)), c.hour) << c.path;
+}
+
+TEST(LogFileName, NameOfTheNextHour) {
+    struct Case {
+        const char* name;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"ZV20CAN2015030314.CAN", "ZV20CAN2015030315.CAN"},
+        {"/x/CAN-Data/ZV20CAN2015030323.CAN", "ZV20CAN2015030400.CAN"},
+        {"ZV20CAN2015123123.CAN", "ZV20CAN2016010100.CAN"},
+        {"ZV20CAN2016022823.CAN", "ZV20CAN2016022900.CAN"},
+        {"ZV20CAN20150303x4.CAN", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> next = nextCanLogFileName(QString::fromLatin1(c.name));
+        if (c.next) {
+            EXPECT_EQ(next, QString::fromLatin1(c.next)) << c.name;
+        } else {
+            EXPECT_FALSE(next) << c.name;
+        }
+    }
 }
 
 TEST_F(MessageLog, LastMillisecondOfAnHourBelongsToThatHourOnly) {
@@ -507,13 +561,16 @@ TEST_F(MessageLog, ReaderFollowsAFileReplacedUnderItsName) {
     ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
     ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
 
-    // A repair writes the file anew beside the old one and renames it into place.
+    // A repair writes the file anew beside the old one and renames it into place. A waiting
+    // reader sees the folder change at its next look, a tenth of a second later at most.
     const QString target = logPath(canLogFileName(hour(14)));
     const QString fresh = writeNamed("ZV20CAN2015030314_new.CAN", bytesOf(records));
     ASSERT_TRUE(QFile::remove(target));
     ASSERT_TRUE(QFile::rename(fresh, target));
-    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    const Polled polled = pollNext(can, m, 1s);
+    ASSERT_EQ(polled.result, ZvResult::Done);
     EXPECT_TRUE(sameRecord(m, records[2]));
+    EXPECT_LT(polled.took, 1s);
 }
 
 TEST_F(MessageLog, EveryModeReadsTheFileThatReplacedTheOpenOne) {
@@ -556,4 +613,152 @@ TEST_F(MessageLog, FixedClockDecidesTheUpperEnd) {
     zvclock::setFixed(at(1, 14, 31));
     EXPECT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done)
         << "a clock moved on is seen at once";
+}
+
+TEST_F(MessageLog, TornRecordAtTheEndOfAFinishedFileIsLeft) {
+    for (const CanInvalidRecords invalid :
+         {CanInvalidRecords::GiveUpAfterRepeats, CanInvalidRecords::ReportEachTime}) {
+        const std::vector<canmsg20> first = hourOfRecords(hour(14), 2);
+        const std::vector<canmsg20> second = hourOfRecords(hour(15), 1);
+        // The gateway stopped in the middle of a record, then went on in the next hour.
+        writeNamed(canLogFileName(hour(14)), bytesOf(first) + QByteArray(10, '\x07'));
+        writeLog(hour(15), second);
+        const CapturedWarnings warnings("zelva.messagelog");
+        TZVCAN can;
+        can.init(dir.dataDir(), 0, invalid);
+        canmsg20 m{};
+        ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 32, hour(14)), ZvResult::Done);
+        ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done) << int(invalid);
+        EXPECT_TRUE(sameRecord(m, second[0])) << int(invalid);
+        EXPECT_EQ(can.skippedrecords(), 1u) << int(invalid);
+        ASSERT_EQ(warnings.messages().size(), 1) << int(invalid);
+        EXPECT_TRUE(warnings.messages()[0].contains(QStringLiteral("1 damaged record(s)")));
+    }
+}
+
+TEST_F(MessageLog, TornRecordAtTheEndOfTheNewestFileIsWaitedFor) {
+    const std::vector<canmsg20> records = hourOfRecords(hour(14), 2);
+    const QByteArray whole = bytesOf(records);
+    writeNamed(canLogFileName(hour(14)), whole.left(32 + 10));
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NotFound) << "still being written";
+    writeNamed(canLogFileName(hour(14)), whole);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, records[1]));
+    EXPECT_EQ(can.skippedrecords(), 0u);
+}
+
+TEST_F(MessageLog, EachInvalidRecordsRuleInTheMiddleOfAFinishedFile) {
+    struct Case {
+        CanInvalidRecords invalid;
+        ZvResult afterManyReads;
+        bool skipped;
+    };
+    const Case cases[] = {
+        // The scanners pass the damaged record over once a newer file shows the hour is done.
+        {CanInvalidRecords::GiveUpAfterRepeats, ZvResult::Done, true},
+        // The plant link's callers see it every time and step past it themselves.
+        {CanInvalidRecords::ReportEachTime, ZvResult::InvalidRecord, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<canmsg20> records = hourOfRecords(hour(14), 3);
+        records[1].time = 0;
+        writeLog(hour(14), records);
+        writeLog(hour(15), hourOfRecords(hour(15), 1));
+        TZVCAN can;
+        can.init(dir.dataDir(), 0, c.invalid);
+        canmsg20 m{};
+        ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+        ZvResult result = ZvResult::NotFound;
+        for (int i = 0; i < 40 && result != ZvResult::Done; ++i) {
+            result = can.readcan(m, CanReadMode::Next);
+            if (result != ZvResult::Done) {
+                ASSERT_EQ(result, ZvResult::InvalidRecord) << int(c.invalid) << " read " << i;
+                EXPECT_TRUE(sameRecord(m, records[0]));
+            }
+        }
+        EXPECT_EQ(result, c.afterManyReads) << int(c.invalid);
+        EXPECT_EQ(can.skippedrecords(), c.skipped ? 1u : 0u) << int(c.invalid);
+        if (c.skipped) {
+            EXPECT_TRUE(sameRecord(m, records[2]));
+        } else {
+            ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 64, hour(14)), ZvResult::Done);
+            ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+            EXPECT_EQ(m.time, hourOfRecords(hour(15), 1)[0].time) << "on into the next hour";
+        }
+    }
+}
+
+TEST_F(MessageLog, NextHourBegunRightAfterARecordIsFoundAtOnce) {
+    const std::vector<canmsg20> first = hourOfRecords(hour(14), 2);
+    const std::vector<canmsg20> second = hourOfRecords(hour(15), 1);
+    writeLog(hour(14), {first[0]});
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(14)), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+    append(hour(14), first[1]);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+    // The gateway ends the hour and begins the next one at once; a reader that has just taken a
+    // record does not wait for its next look at the folder.
+    writeLog(hour(15), second);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, second[0]));
+}
+
+// A reader that has had nothing for a while finds a new file within a second, whichever hour it
+// is for: not only the hour after its last record, and not by this PC's clock.
+TEST_F(MessageLog, NewFileIsFoundWithinASecondWhateverItsHour) {
+    struct Case {
+        const char* what;
+        ZvDateTime lastRecordHour;
+        ZvDateTime newHour;
+    };
+    // The reader's clock stands at 16:30 on 3 March.
+    const Case cases[] = {
+        {"after six hours without traffic", hour(10), hour(16)},
+        {"an hour ahead of this PC's clock", hour(16), hour(19)},
+    };
+    for (const Case& c : cases) {
+        const TestDataDir own;
+        const std::vector<canmsg20> last = hourOfRecords(c.lastRecordHour, 1);
+        own.writeFile("Data/CAN-Data/" + canLogFileName(c.lastRecordHour), bytesOf(last));
+        TZVCAN can;
+        can.init(own.dataDir(), 0);
+        canmsg20 m{};
+        ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, c.lastRecordHour), ZvResult::Done);
+        letSettle(can);
+
+        const std::vector<canmsg20> arrived = hourOfRecords(c.newHour, 1);
+        own.writeFile("Data/CAN-Data/" + canLogFileName(c.newHour), bytesOf(arrived));
+        const Polled polled = pollNext(can, m, 2s);
+        ASSERT_EQ(polled.result, ZvResult::Done) << c.what;
+        EXPECT_TRUE(sameRecord(m, arrived[0])) << c.what;
+        EXPECT_LT(polled.took, 1s) << c.what;
+    }
+}
+
+TEST_F(MessageLog, FileBegunInTheSameTickAsTheLastChangeIsFound) {
+    const std::vector<canmsg20> last = hourOfRecords(hour(10), 1);
+    writeLog(hour(10), last);
+    const std::filesystem::path folder = QFileInfo(logFolder()).filesystemFilePath();
+    const auto stamp = std::filesystem::last_write_time(folder);
+    TZVCAN can = reader();
+    canmsg20 m{};
+    ASSERT_EQ(can.readcan(m, CanReadMode::AtOffset, 0, hour(10)), ZvResult::Done);
+    ASSERT_EQ(can.readcan(m, CanReadMode::Next), ZvResult::NoMore);
+
+    // A file system that keeps the folder's time only to the second shows the same time after a
+    // file is begun within that second.
+    const std::vector<canmsg20> arrived = hourOfRecords(hour(13), 1);
+    writeLog(hour(13), arrived);
+    std::filesystem::last_write_time(folder, stamp);
+    const Polled polled = pollNext(can, m, 2s);
+    ASSERT_EQ(polled.result, ZvResult::Done);
+    EXPECT_TRUE(sameRecord(m, arrived[0]));
+    EXPECT_LT(polled.took, 1s);
 }

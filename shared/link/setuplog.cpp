@@ -1,0 +1,3 @@
+#include "shared/link/setuplog.h"
+
+Q_LOGGING_CATEGORY(lcSetup, "zelva.setup", QtWarningMsg)
