@@ -1,7 +1,7 @@
 #include "shared/link/eventfiles.h"
 #include "shared/link/eventreader.h"
 #include "tests/link/eventtestfiles.h"
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/capturedwarnings.h"
 
 #include <cstdio>
 

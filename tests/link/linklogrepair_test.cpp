@@ -1,9 +1,9 @@
 #include "shared/link/linklogreader.h"
 
 #include "shared/model/zvclock.h"
-#include "tests/link/filesizelimit.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/link/logtestrecords.h"
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/capturedwarnings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,8 @@
 #include "shared/link/sendfilename.h"
 #include "shared/model/logfilename.h"
 #include "tests/link/senttelegrams.h"
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>
@@ -13,11 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -303,29 +302,6 @@ TEST_F(SendQueueTest, ATornRecordAtTheEndIsReplaced) {
     EXPECT_TRUE(sameApartFromPosition(file[1], telegram(1, 1)));
     EXPECT_EQ(queue.torntails(), 1u);
 }
-
-// The file size limit of the process makes the system take only part of a write, as a full disk
-// or a broken connection to a share does.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool set() const { return m_set; }
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 TEST_F(SendQueueTest, AShortWriteLeavesOnlyWholeRecordsAndKeepsTheRestQueued) {
     const QString path = makeSendFile(0);

@@ -1,8 +1,8 @@
 #include "shared/link/transportaccess.h"
 
 #include "platform/zvpath.h"
-#include "tests/link/filesizelimit.h"
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>

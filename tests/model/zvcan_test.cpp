@@ -3,7 +3,7 @@
 #include "platform/zvpath.h"
 #include "shared/model/logfilename.h"
 #include "shared/model/zvclock.h"
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>

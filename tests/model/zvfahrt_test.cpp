@@ -1,7 +1,8 @@
 #include "shared/model/zvfahrt.h"
 
 #include "platform/zvpath.h"
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testdatadir.h"
 
 #include <QFile>
@@ -9,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -64,29 +63,6 @@ class History : public ::testing::Test {
     }
 
     TestDataDir dir;
-};
-
-// Lets files of this process grow only up to limit bytes while it lives; a write beyond fails
-// with EFBIG instead of killing the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 } // namespace

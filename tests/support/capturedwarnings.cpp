@@ -1,4 +1,4 @@
-#include "tests/model/capturedwarnings.h"
+#include "tests/support/capturedwarnings.h"
 
 #include <QtGlobal>
 

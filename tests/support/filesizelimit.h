@@ -4,7 +4,8 @@
 #include <sys/resource.h>
 
 // Lets files of this process grow only up to limit bytes while it lives; a write beyond fails
-// with EFBIG instead of killing the process. Works whatever rights the tests run with.
+// with EFBIG instead of killing the process, and one across the limit is taken only in part, as
+// on a full disk or a broken connection to a share. Works whatever rights the tests run with.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t limit) {
@@ -12,7 +13,7 @@ class FileSizeLimit {
         ::getrlimit(RLIMIT_FSIZE, &m_old);
         rlimit lowered = m_old;
         lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
+        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
     }
     ~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &m_old);
@@ -21,7 +22,10 @@ class FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
+    bool set() const { return m_set; }
+
   private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
 };
