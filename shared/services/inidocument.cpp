@@ -1,8 +1,9 @@
 #include "shared/services/inidocument.h"
 
-#include "shared/services/filelock.h"
 #include "shared/model/hexdigit.h"
+#include "shared/services/filelock.h"
 #include "shared/services/inifallback.h"
+#include "shared/services/inilog.h"
 #include "shared/services/zvutf8.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -32,12 +35,21 @@ bool hasLineBreakOrNul(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), breaksLines);
 }
 
-QString withBlanksForLineBreaks(QString text) {
+QString withBlanksForLineBreaks(QString text, bool* changed = nullptr) {
     for (QChar& c : text) {
-        if (breaksLines(c))
+        if (breaksLines(c)) {
             c = u' ';
+            if (changed)
+                *changed = true;
+        }
     }
     return text;
+}
+
+// Line breaks and NUL become blanks before leading blanks go, so that a blank they leave in front
+// goes too: otherwise the next load would strip it, and a line "\0[B]" would turn into a section.
+QString documentLine(const QString& text, bool* changed = nullptr) {
+    return withoutLeadingBlanks(withBlanksForLineBreaks(text, changed));
 }
 
 bool isAcceptedKey(const QString& key) {
@@ -48,6 +60,92 @@ bool isAcceptedKey(const QString& key) {
 
 // Files are written in pieces of this size, so a large setup file never sits in memory twice.
 constexpr qsizetype writeChunk = 1 << 16;
+
+// The scan below reads eight bytes as one word, the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr uint64_t lowBits = 0x7F7F7F7F7F7F7F7Fu;
+constexpr uint64_t highBits = 0x8080808080808080u;
+
+uint64_t loadWord(const char* p) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The top bit of each byte below 0x0E, the control characters up to CR: the bytes a line's scan
+// must look at. Below 0x80, adding 0x72 sets the top bit exactly from 0x0E on.
+uint64_t controlBytes(uint64_t word) {
+    return ~((word & lowBits) + 0x7272727272727272u) & ~word & highBits;
+}
+
+QByteArrayView withoutLeadingBlankBytes(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    for (;;) {
+        if (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        else if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
+            p += 3;
+        else
+            return {p, end - p};
+    }
+}
+
+bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// Well-formed UTF-8 in shortest form, without surrogates: bytes that read back to a text whose
+// UTF-8 form they are, so the document can keep them as they are.
+bool isWellFormedUtf8(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        // Straight to the next byte beyond ASCII.
+        if (end - p >= 8) {
+            const uint64_t beyondAscii = loadWord(p) & highBits;
+            if (beyondAscii == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(beyondAscii) / 8;
+        } else if (static_cast<uint8_t>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const auto lead = static_cast<uint8_t>(*p);
+        int length = 0;
+        uint8_t secondLow = 0x80; // the range of the second byte
+        uint8_t secondHigh = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                secondLow = 0xA0; // overlong
+            else if (lead == 0xED)
+                secondHigh = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                secondLow = 0x90; // overlong
+            else if (lead == 0xF4)
+                secondHigh = 0x8F; // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p < length)
+            return false;
+        const auto second = static_cast<uint8_t>(p[1]);
+        if (second < secondLow || second > secondHigh)
+            return false;
+        for (int k = 2; k < length; ++k) {
+            if (!isContinuation(static_cast<uint8_t>(p[k])))
+                return false;
+        }
+        p += length;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -67,17 +165,25 @@ bool IniDocument::open(const QString& path) {
         m_error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    bytes.squeeze(); // the document keeps these bytes: no room beyond them
     if (file.error() != QFileDevice::NoError) {
         m_unreadable = true;
         m_error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    loadLines(bytes);
-    const bool richText = m_lines.at(0).mid(2, 3) == u"rtf";
-    if (richText || readString(formatSection.toString(), formatKey.toString(),
-                               QStringLiteral("fail")) != formatValue)
+    if (bytes.size() > IniLines::maxTextBytes) {
+        m_unreadable = true;
+        m_error = QStringLiteral("%1 is too large for an ini file.").arg(path);
+        return false;
+    }
+    const int blanked = loadLines(bytes);
+    // Only a file without the format entry is someone else's: rich text, UTF-16, a code page.
+    if (readString(formatSection.toString(), formatKey.toString(), QStringLiteral("fail")) !=
+        formatValue)
         loadFallback(bytes);
+    else
+        reportBlanked(blanked);
     return true;
 }
 
@@ -105,12 +211,14 @@ bool IniDocument::save() {
         return written;
     };
     bool written = true;
-    for (const QString& line : m_lines.allLines()) {
-        chunk += zvutf8::unicodetoutf8(line);
-        chunk += "\r\n";
-        if (chunk.size() >= writeChunk && !(written = flush()))
-            break;
-    }
+    m_lines.forEachUtf8([&](QByteArrayView line) {
+        if (!written)
+            return;
+        chunk.append(line);
+        chunk.append("\r\n");
+        if (chunk.size() >= writeChunk)
+            written = flush();
+    });
     if (written)
         written = flush();
     // Without a commit the temporary file goes away and the old file stays as it was.
@@ -123,17 +231,13 @@ bool IniDocument::save() {
 
 void IniDocument::clear() { m_lines.clear(); }
 
-void IniDocument::addLine(const QString& text) {
-    m_lines.append(withBlanksForLineBreaks(withoutLeadingBlanks(text)));
-}
+void IniDocument::addLine(const QString& text) { m_lines.append(documentLine(text)); }
 
 void IniDocument::setLine(int n, const QString& text) {
     m_lines.set(n, withBlanksForLineBreaks(text));
 }
 
-void IniDocument::insertLine(int n, const QString& text) {
-    m_lines.insert(n, withBlanksForLineBreaks(withoutLeadingBlanks(text)));
-}
+void IniDocument::insertLine(int n, const QString& text) { m_lines.insert(n, documentLine(text)); }
 
 bool IniDocument::readValue(const QString& section, const QString& key, QString& value) const {
     return m_lines.value(section, key, value);
@@ -206,25 +310,88 @@ bool IniDocument::update(const QString& path, const std::function<void(IniDocume
     return true;
 }
 
-void IniDocument::loadLines(const QByteArray& bytes) {
-    // Lines are split on the bytes CR and LF before decoding, and empty lines are dropped.
-    const qsizetype size = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && bytes[i] != '\r' && bytes[i] != '\n')
+int IniDocument::loadLines(const QByteArray& bytes) {
+    // Lines are split on the bytes CR and LF before decoding. Most lines are kept as the bytes
+    // read; only a line that a save would not write back byte for byte is decoded and converted.
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    m_lines.startFile(bytes);
+    int blanked = 0;
+    const char* p = begin;
+    while (p < end) {
+        const char* const start = p;
+        uint64_t passedBits = 0; // the bytes passed, or-ed: a top bit set means beyond ASCII
+        bool nul = false;
+        while (p < end) {
+            // Eight bytes at a time up to the first control character.
+            if (end - p >= 8) {
+                const uint64_t word = loadWord(p);
+                const uint64_t controls = controlBytes(word);
+                if (controls == 0) {
+                    passedBits |= word;
+                    p += 8;
+                    continue;
+                }
+                const int passed = std::countr_zero(controls) / 8;
+                passedBits |= word & ((uint64_t{1} << (8 * passed)) - 1);
+                p += passed;
+            }
+            const auto c = static_cast<uint8_t>(*p);
+            if (c == '\r' || c == '\n')
+                break;
+            passedBits |= c;
+            nul = nul || c == 0;
+            ++p;
+        }
+        const QByteArrayView raw(start, p - start);
+        if (p < end) {
+            // Past the CR or LF, and in one step past both of a CR LF.
+            ++p;
+            if (p < end && p[-1] == '\r' && *p == '\n')
+                ++p;
+        }
+        const QByteArrayView kept = withoutLeadingBlankBytes(raw);
+        if (!nul && ((passedBits & highBits) == 0 || isWellFormedUtf8(kept))) {
+            if (!kept.isEmpty())
+                m_lines.appendFromFile(kept.data() - begin, kept.size());
             continue;
-        // An overlong UTF-8 form can decode to a line break: addLine turns it into a blank so
-        // that the next save cannot split the line.
-        if (i > start)
-            addLine(zvutf8::utf8tounicode(bytes.mid(start, i - start)));
-        start = i + 1;
+        }
+        // An overlong UTF-8 form can decode to a line break: it becomes a blank so that the next
+        // save cannot split the line.
+        bool changed = false;
+        const QString line = documentLine(zvutf8::utf8tounicode(raw.toByteArray()), &changed);
+        blanked += changed ? 1 : 0;
+        if (!line.isEmpty())
+            m_lines.append(line);
     }
+    m_lines.squeeze();
+    return blanked;
 }
 
 void IniDocument::loadFallback(const QByteArray& bytes) {
     m_lines.clear();
-    for (const QString& line : fallbackLines(bytes))
-        addLine(line);
+    qsizetype droppedBytes = 0;
+    int blanked = 0;
+    for (const QString& text : fallbackLines(bytes, &droppedBytes)) {
+        bool changed = false;
+        m_lines.append(documentLine(text, &changed));
+        blanked += changed ? 1 : 0;
+    }
+    m_lines.squeeze();
+    if (droppedBytes > 0)
+        qCWarning(lcIni).noquote()
+            << QStringLiteral("%1 ends in half a UTF-16 character; its last byte is dropped.")
+                   .arg(m_path);
+    reportBlanked(blanked);
+}
+
+void IniDocument::reportBlanked(int lines) const {
+    if (lines > 0)
+        qCWarning(lcIni).noquote()
+            << QStringLiteral("%1: %2 line(s) held NUL, a line break or bytes that are no "
+                              "UTF-8; they read as blanks.")
+                   .arg(m_path)
+                   .arg(lines);
 }
 
 namespace inivalue {

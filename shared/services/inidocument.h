@@ -13,12 +13,13 @@
 //
 // Format: UTF-8 without byte-order mark, CR LF after every line. A section is a line "[name]";
 // an entry is a line key=value below it. No comments, no quoting, no trimming around "=": the
-// line "a = b" holds the key "a " with the value " b". Empty lines are dropped on reading. Every
-// save writes the entry [FormatCheck] TestString=TestString-äöüß-中国; a file without it is not
-// ours and is read as described in inifallback.h, after which a save converts it.
+// line "a = b" holds the key "a " with the value " b". Empty lines and lines of blanks are
+// dropped on reading. Every save writes the entry [FormatCheck] TestString=TestString-äöüß-中国;
+// a file without it is not ours and is read as described in inifallback.h, after which a save
+// converts it.
 //
 // Each document is independent: loading one never touches another. A document is used by one
-// thread at a time.
+// thread at a time, for reads too: the first lookup in a section builds that section's index.
 class IniDocument {
   public:
     static constexpr QStringView formatSection = u"FormatCheck";
@@ -38,8 +39,10 @@ class IniDocument {
     const QString& path() const { return m_path; }
     void clear();
 
-    // Lines by number from 0. Texts given to addLine and insertLine lose leading blanks and
-    // byte-order marks; CR, LF and NUL become blanks, so one line never turns into several.
+    // Lines by number from 0. In texts given to addLine and insertLine, CR, LF and NUL become
+    // blanks, so one line never turns into several; then leading blanks and byte-order marks go.
+    // Lines read from a file get the same treatment, so a save and the next load give them back
+    // unchanged: no line moves into another section.
     int lineCount() const { return m_lines.count(); }
     QString line(int n) const { return m_lines.at(n); }
     QStringList lines() const;
@@ -78,8 +81,10 @@ class IniDocument {
                        QString* error = nullptr);
 
   private:
-    void loadLines(const QByteArray& bytes);
+    // The count of lines that held characters which had to become blanks.
+    int loadLines(const QByteArray& bytes);
     void loadFallback(const QByteArray& bytes);
+    void reportBlanked(int lines) const;
 
     IniLines m_lines;
     QString m_path;

@@ -198,7 +198,11 @@ class RtfReader {
     QString m_out;
 };
 
-QString decodeText(const QByteArray& bytes) {
+QString decodeText(const QByteArray& bytes, qsizetype* droppedBytes) {
+    // The decoder keeps an odd last byte for a next call that never comes.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (droppedBytes)
+        *droppedBytes = utf16 ? bytes.size() % 2 : 0;
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
@@ -233,7 +237,9 @@ QStringList splitLines(const QString& text) {
 
 } // namespace
 
-QStringList fallbackLines(const QByteArray& bytes) {
+QStringList fallbackLines(const QByteArray& bytes, qsizetype* droppedBytes) {
+    if (droppedBytes)
+        *droppedBytes = 0;
     // Rich text is recognised where the line reader sees it: behind a byte-order mark and blanks.
     QByteArrayView start(bytes);
     if (start.startsWith("\xEF\xBB\xBF"))
@@ -242,5 +248,5 @@ QStringList fallbackLines(const QByteArray& bytes) {
         start = start.sliced(1);
     if (start.startsWith("{\\rtf"))
         return splitLines(RtfReader(start.toByteArray()).text());
-    return splitLines(decodeText(bytes));
+    return splitLines(decodeText(bytes, droppedBytes));
 }

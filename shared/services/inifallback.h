@@ -9,5 +9,6 @@
 //
 // Rich text (starting with "{\rtf") gives its plain text, one line per paragraph. Otherwise a
 // byte-order mark decides between UTF-16 LE, UTF-16 BE and UTF-8; without one, valid UTF-8 is
-// read as UTF-8 and anything else as Windows-1252, the code page of the plant PCs.
-QStringList fallbackLines(const QByteArray& bytes);
+// read as UTF-8 and anything else as Windows-1252, the code page of the plant PCs. A UTF-16 text
+// cut off after half a character loses that last byte; `droppedBytes` (when given) says so.
+QStringList fallbackLines(const QByteArray& bytes, qsizetype* droppedBytes = nullptr);

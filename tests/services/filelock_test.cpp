@@ -4,6 +4,10 @@
 #include "platform/zvpath.h"
 #include "tests/support/testdatadir.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -29,7 +33,50 @@ void addKeys(const QString& path, const QString& prefix, int count) {
     }
 }
 
+bool waitForFile(const QString& path, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (QFileInfo::exists(path))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 } // namespace
+
+TEST(FileLock, AnotherProgramsUpdateMakesOursWaitAndKeepsBothEdits) {
+    TestDataDir dir;
+    const QString path = zvpath::join(dir.dataDir(), QStringLiteral("ZV2X.ini"));
+    const QString report = zvpath::join(dir.root(), QStringLiteral("holder.report"));
+    // Long enough to try the lock and start an update while the other program holds it, well
+    // within the update's wait.
+    constexpr int holdMs = 1500;
+    QProcess holder;
+    holder.start(QStringLiteral(INI_LOCK_HOLDER), {path, report, QString::number(holdMs)});
+    ASSERT_TRUE(holder.waitForStarted()) << holder.errorString().toStdString();
+    ASSERT_TRUE(waitForFile(report, 10000));
+
+    EXPECT_FALSE(FileLock(path, 50).isLocked());
+    bool sawTheirEdit = false;
+    QString error;
+    EXPECT_TRUE(IniDocument::update(
+        path,
+        [&](IniDocument& ini) {
+            sawTheirEdit = ini.readBool(QStringLiteral("Holder"), QStringLiteral("Edited"), false);
+            ini.writeBool(QStringLiteral("Ours"), QStringLiteral("Edited"), true);
+        },
+        &error))
+        << error.toStdString();
+    EXPECT_TRUE(sawTheirEdit); // our update loaded the file only after their save
+
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(holder.exitCode(), 0);
+    IniDocument ini;
+    ASSERT_TRUE(ini.open(path));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Holder"), QStringLiteral("Edited"), false));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Ours"), QStringLiteral("Edited"), false));
+}
 
 TEST(FileLock, ReentrantOnOneThreadExclusiveBetweenThreads) {
     TestDataDir dir;

@@ -2,6 +2,7 @@
 #include "shared/services/inidocument.h"
 
 #include "platform/zvpath.h"
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>
@@ -26,6 +27,11 @@ QByteArray readBytes(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return "<missing>";
     return file.readAll();
+}
+
+// All bytes of a literal, NUL included.
+template <size_t size> QByteArray bytesOf(const char (&text)[size]) {
+    return QByteArray(text, size - 1);
 }
 
 // With the byte-order mark, as Windows editors write UTF-16.
@@ -133,6 +139,140 @@ TEST(IniFile, FilesNotWrittenHereAreReadByTheirEncoding) {
         EXPECT_EQ(ini.lines(), expected) << c.name;
         EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), {}), c.value) << c.name;
     }
+}
+
+TEST(IniFile, RtfAtCharacterTwoOfTheFirstLineMakesNoRichTextOfOurFile) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* section;
+        QString value;
+        QByteArray saved;
+    };
+    // U+1F600 as an older installation wrote it, one surrogate after the other: ours reads it
+    // whole, while it is no UTF-8 to anyone else's reader.
+    const QByteArray olderEmoji = "\xED\xA0\xBD\xED\xB8\x80";
+    const QByteArray emoji = "\xF0\x9F\x98\x80";
+    const QByteArray ortfeld = "[Ortfeld]\r\nk=Gr\xC3\xB6\xC3\x9F"
+                               "e\r\nface=";
+    const QByteArray rtf = "{\\rtf1 note\r\n[S]\r\nk=\xC3\xA4\r\n";
+    const Case cases[] = {
+        {"first section [Ortfeld]", ortfeld + olderEmoji + "\r\n" + testEntry, "Ortfeld",
+         QStringLiteral("Größe"), ortfeld + emoji + "\r\n" + testEntry},
+        {"first line starting {\\rtf", rtf + testEntry, "S", QStringLiteral("ä"), rtf + testEntry},
+    };
+    TestDataDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.writeFile(QStringLiteral("rtf.ini"), c.bytes);
+        IniDocument ini;
+        ASSERT_TRUE(ini.open(path)) << c.name;
+        EXPECT_EQ(ini.readString(QString::fromLatin1(c.section), QStringLiteral("k"), {}), c.value)
+            << c.name;
+        ASSERT_TRUE(ini.save()) << c.name;
+        EXPECT_EQ(readBytes(path), c.saved) << c.name;
+    }
+}
+
+TEST(IniFile, LineHiddenBehindNulOrOverlongBreakKeepsItsSectionThroughASave) {
+    // Each of these characters turns into a blank in front of "[B]".
+    const QByteArray hiding[] = {bytesOf("\0"), "\xC0\x8D", "\xC0\x8A", bytesOf("\0 \t")};
+    TestDataDir dir;
+    for (const QByteArray& hide : hiding) {
+        const QString path =
+            dir.writeFile(QStringLiteral("hidden.ini"), "[A]\r\na=1\r\n" + hide + "[B]\r\nb=2\r\n" +
+                                                            hide + "c=3\r\n" + testEntry);
+        IniDocument first;
+        ASSERT_TRUE(first.open(path));
+        ASSERT_TRUE(first.save());
+        IniDocument again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.lines(), first.lines()) << hide.toHex().toStdString();
+        for (const IniDocument* ini : {&first, &again}) {
+            EXPECT_EQ(ini->findSection(QStringLiteral("B")), 2) << hide.toHex().toStdString();
+            EXPECT_EQ(ini->readString(QStringLiteral("B"), QStringLiteral("b"), {}), u"2");
+            EXPECT_EQ(ini->readString(QStringLiteral("B"), QStringLiteral("c"), {}), u"3");
+            EXPECT_EQ(
+                ini->readString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("-")),
+                u"-");
+        }
+    }
+}
+
+TEST(IniFile, LinesOfBlanksAreDroppedOnReadingSoLinesKeepTheirNumbers) {
+    TestDataDir dir;
+    const QString path = dir.writeFile(
+        QStringLiteral("blank.ini"),
+        "[S]\r\n   \r\nk=1\r\n\t \t\n\xEF\xBB\xBF\r\n \xEF\xBB\xBF\t\r\nj=2\r\n" + testEntry);
+    const QStringList expected = {QStringLiteral("[S]"), QStringLiteral("k=1"),
+                                  QStringLiteral("j=2"), QStringLiteral("[FormatCheck]"),
+                                  QStringLiteral("TestString=TestString-äöüß-中国")};
+    IniDocument ini;
+    ASSERT_TRUE(ini.open(path));
+    EXPECT_EQ(ini.lines(), expected);
+    EXPECT_EQ(ini.findKey(QStringLiteral("j"), 1), 2);
+    ASSERT_TRUE(ini.save());
+    IniDocument again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.lines(), expected);
+    EXPECT_EQ(again.findKey(QStringLiteral("j"), 1), 2);
+}
+
+TEST(IniFile, WhatReadingCannotKeepIsReported) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* warning; // nothing: no warning at all
+    };
+    const Case cases[] = {
+        {"NUL and an overlong CR in a file of ours",
+         bytesOf("[S]\r\nk=a\0b\r\nj=x\xC0\x8Dy\r\n") + testEntry, "2 line(s) held NUL"},
+        {"UTF-16 cut off inside a character",
+         utf16(QStringConverter::Utf16LE, QStringLiteral("[S]\r\nk=1")) + "x",
+         "ends in half a UTF-16 character"},
+        {"a clean file", "[S]\r\nk=1\r\n" + testEntry, nullptr},
+    };
+    TestDataDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.writeFile(QStringLiteral("lossy.ini"), c.bytes);
+        QStringList warnings;
+        IniDocument ini;
+        {
+            const CapturedWarnings captured("zelva.ini");
+            ASSERT_TRUE(ini.open(path)) << c.name;
+            warnings = captured.messages();
+        }
+        EXPECT_FALSE(ini.readString(QStringLiteral("S"), QStringLiteral("k"), {}).isEmpty())
+            << c.name;
+        if (!c.warning) {
+            EXPECT_EQ(warnings, QStringList()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1) << c.name;
+        EXPECT_TRUE(warnings.front().contains(QString::fromLatin1(c.warning)))
+            << c.name << ": " << warnings.front().toStdString();
+        EXPECT_TRUE(warnings.front().contains(path)) << c.name;
+    }
+}
+
+TEST(IniFile, FileThatCouldNotBeReadIsNeverOverwritten) {
+    TestDataDir dir;
+    const QByteArray old = "[S]\r\nk=1\r\n" + testEntry;
+    const QString path = dir.writeFile(QStringLiteral("ZV2X.ini"), old);
+    // No file descriptor left: the read fails even for root, whom mode bits do not stop.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit none{0, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    IniDocument ini;
+    const bool opened = ini.open(path);
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ini.lineCount(), 0);
+    ini.writeString(QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("2"));
+    EXPECT_FALSE(ini.save());
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(readBytes(path), old);
 }
 
 TEST(IniFile, ConvertedForeignFileIsUtf8WithTheTestEntryAppended) {

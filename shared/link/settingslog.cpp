@@ -1,0 +1,3 @@
+#include "shared/link/settingslog.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "zelva.settings", QtWarningMsg)
