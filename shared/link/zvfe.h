@@ -8,6 +8,11 @@
 #include "shared/link/linklogreader.h"
 #include "shared/link/progdisplayfile.h"
 #include "shared/link/sendqueue.h"
+#include "shared/link/setupccrecords.h"
+#include "shared/link/setupdevicerecord.h"
+#include "shared/link/setupgfxrecord.h"
+#include "shared/link/setupindex.h"
+#include "shared/link/setupuserrecord.h"
 #include "shared/link/systemsetupfile.h"
 #include "shared/link/transportaccess.h"
 #include "shared/link/validtime.h"
@@ -131,9 +136,25 @@ class TZVFE {
     bool loadfloorpic(QImage& picture, uint8_t n) const {
         return floorpictures().loadfloorpic(picture, n);
     }
-    // System setup file: loads it; the records are then read and written on setup().document()
-    // through the functions of setupindex.h and the setup record files.
+    // System setup file: loads it; the reads below then work on the loaded copy, and writers
+    // use setup().document() with the functions of setupindex.h and the setup record files.
     bool opensetup() { return setup().opensetup() == SetupFileState::Loaded; }
+    int devindexcount() { return setupfile::devindexcount(setup().document()); }
+    QString readdevindex(int n) { return setupfile::readdevindex(setup().document(), n); }
+    int32_t readsectiontyp(const QString& section) {
+        return setupfile::readsectiontyp(setup().document(), section);
+    }
+    zvCC readcc(const QString& section) { return setupfile::readcc(setup().document(), section); }
+    zvZone readzone(const QString& section) {
+        return setupfile::readzone(setup().document(), section);
+    }
+    zvdevice readdevice(const QString& section) {
+        return setupfile::readdevice(setup().document(), section);
+    }
+    gfxdata readgfx(const QString& section) {
+        return setupfile::readgfx(setup().document(), section);
+    }
+    static user defaultuser(uint16_t n) { return setupfile::defaultuser(n); }
 
   private:
     struct Families;

@@ -115,4 +115,25 @@ TEST(PlantLink, CloseAllLetsTheFamiliesOpenAgainOnTheirNextUse) {
     EXPECT_EQ(back.status, 4);
 }
 
+TEST(PlantLink, ReadsTheSetupFileUnderItsOwnNames) {
+    TestDataDir dir;
+    ASSERT_TRUE(SystemSetupFile::edit(dir.dataDir(), [](IniDocument& setup) {
+        zvdevice station{};
+        station.devnr = 0x0C05;
+        station.cc = 1;
+        station.typ = 36;
+        const QString section = setupfile::sectionname(1, 12, 5);
+        setupfile::writedevice(setup, station);
+        setupfile::writedevindex(setup, section, 1);
+    }));
+    TZVFE link;
+    ASSERT_TRUE(link.init(dir.dataDir(), LinkMode::Viewer));
+    ASSERT_TRUE(link.opensetup());
+    ASSERT_EQ(link.devindexcount(), 2);
+    const QString section = link.readdevindex(1);
+    EXPECT_EQ(link.readsectiontyp(section), 36);
+    EXPECT_EQ(link.readdevice(section).devnr, 0x0C05);
+    EXPECT_EQ(TZVFE::defaultuser(3).dest, -1);
+}
+
 } // namespace
