@@ -1,6 +1,7 @@
 #include "shared/link/settingsfiles.h"
 
 #include "platform/zvpath.h"
+#include "shared/link/systemsetupfile.h"
 
 namespace settingsfiles {
 
@@ -13,7 +14,7 @@ QString settingsPath(const QString& localdir) {
 QString setupPath(const QString& dbdir) {
     if (dbdir.isEmpty() || dbdir == QStringView(noFolder))
         return {};
-    return zvpath::join(dbdir, QString::fromUtf16(setupFileName));
+    return SystemSetupFile::path(dbdir);
 }
 
 } // namespace settingsfiles

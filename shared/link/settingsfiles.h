@@ -7,7 +7,6 @@
 namespace settingsfiles {
 
 inline constexpr char16_t settingsFileName[] = u"ZV2X.ini";
-inline constexpr char16_t setupFileName[] = u"ZV2XSystemSetup.zvw";
 // The shared data folder's value when there is none.
 inline constexpr char16_t noFolder[] = u"none";
 
