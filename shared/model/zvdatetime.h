@@ -34,7 +34,6 @@ std::int64_t hourNumber(ZvDateTime value);
 // Nothing when the fields do not form a valid date and time of day.
 std::optional<ZvDateTime> encodeDateTime(const DateTimeFields& fields);
 
-
 // The stored value of a local wall-clock time given as milliseconds since 1 January 1970, 00:00 of
 // that same wall clock. Equal to what the date and time fields encode; the clock takes this way
 // since it needs no calendar.
