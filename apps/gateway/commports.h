@@ -1,0 +1,30 @@
+#pragma once
+
+#include "apps/gateway/portswitch.h"
+#include "apps/gateway/porttable.h"
+#include "shared/serial/zcomm.h"
+
+#include <array>
+#include <memory>
+
+class CommNoticeRelay;
+
+// The serial-port components of the lines in the port table, each set up for its line before it
+// is first opened. Lives on the thread that serves the lines; the relay, when given, must
+// outlive it.
+class CommPorts : public PortSwitch {
+  public:
+    explicit CommPorts(const PortTable& table, CommNoticeRelay* relay = nullptr);
+
+    bool openport(PortIndex port) override;
+    bool isportopen(PortIndex port) const override;
+    void closeport(PortIndex port) override;
+
+    int count() const { return m_count; }
+    // The component of a line in use (port below count()), for reading and writing it.
+    TZComm& comm(PortIndex port) { return *m_comms[portNumber(port)]; }
+
+  private:
+    std::array<std::unique_ptr<TZComm>, maxGatewayPorts> m_comms;
+    int m_count = 0;
+};

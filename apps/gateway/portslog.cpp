@@ -1,0 +1,3 @@
+#include "apps/gateway/portslog.h"
+
+Q_LOGGING_CATEGORY(lcGatewayPorts, "zelva.gateway.ports", QtWarningMsg)

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "apps/gateway/echowait.h"
+#include "apps/gateway/sendfilereader.h"
+#include "shared/model/canmsg20.h"
+#include "shared/model/zvdatetime.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The port that serves a zone, as the port table built it at start.
+struct SendRoute {
+    int port = 0;         // 0..15
+    uint8_t portZone = 0; // the zone the port stands for (the zone's representative zone)
+};
+
+// What the send path needs of the rest of the gateway. Every hook is called on the thread that
+// calls SendPath, and none may block: a line that stalls must not hold the other lines.
+struct SendPathHooks {
+    // The next record of the send files (SendFileReader::readsendcan).
+    std::function<SendRead(canmsg20&)> readNext;
+    // The port of a zone; nothing when the zone has no COM port or got no port at start.
+    std::function<std::optional<SendRoute>(uint8_t zone)> route;
+    // The zone's zv13zone setting.
+    std::function<uint8_t(uint8_t zone)> lineOptions;
+    // Hands a line to a port; true only when the whole line was taken for sending. False for a
+    // port that is not open, a full queue, or a failed or short write.
+    std::function<bool(int port, const QByteArray& line)> writeLine;
+    // Appends a record to the message log.
+    std::function<void(canmsg20&)> writeLog;
+    // The echo never came: close the port and mark it for reopening by the watchdog.
+    std::function<void(int port)> giveUp;
+    // Monotonic time for the echo wait; local time for the stamp of PC messages.
+    SteadyNow steadyNow;
+    std::function<ZvDateTime()> localNow;
+};
+
+// Results of one step; the front window and the tests tell them by name.
+enum class SendStep : uint8_t {
+    Waiting = 0,    // an echo is still awaited: nothing sent, the record stays pending
+    Sent = 1,       // the line was taken by the zone's port
+    Echo = 2,       // the received record was the echo
+    NotEcho = 3,    // the received record was not the echo
+    NoPort = 6,     // the zone has no port: the record is dropped
+    NotWritten = 7, // the port did not take the line, or no line carries the record: dropped
+};
+
+// The gateway's send path: every 25 ms the next telegram of the send files goes to the line of
+// its zone, PC messages go back into the message log, and for zones that answer with an echo
+// the next telegram waits for it. All on one thread, driven by the send timer and the receive
+// path.
+class SendPath {
+  public:
+    explicit SendPath(SendPathHooks hooks);
+
+    // One tick of the send timer.
+    void sendnext();
+    // Offered every logged record while an echo is awaited; with the echo the next telegram
+    // goes out at once.
+    SendStep echocheck(const canmsg20& received);
+
+    bool echoAwaited() const { return m_echo.waiting(); }
+    bool pending() const { return m_pending; }
+    // Telegrams taken from the send files and handed on or dropped, and those of them that
+    // failed (no port, not written, no line form, or no echo after the resends).
+    uint32_t sentCount() const { return m_sent; }
+    uint32_t failedCount() const { return m_failed; }
+
+    static bool isPcMessage(const canmsg20& m);
+
+  private:
+    struct Outcome {
+        SendStep step = SendStep::Waiting;
+        uint8_t lineOptions = 0;
+    };
+    Outcome send(canmsg20& record);
+    void resendIfDue();
+    void countFailed(const char* why);
+
+    SendPathHooks m_hooks;
+    canmsg20 m_current{};
+    bool m_pending = false;
+    EchoWait m_echo;
+    uint32_t m_sent = 0;
+    uint32_t m_failed = 0;
+};
