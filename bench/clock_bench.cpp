@@ -2,6 +2,7 @@
 // system clock alone (the baseline; the goal is under 100 ns a call) and against the conversion
 // the programs made before, which asks the zone at every call. Plant PCs run without TZ, where
 // the C library looks at the zone file at every such conversion, so TZ is unset here too.
+#include "bench/benchmarkmain.h"
 #include "shared/model/zvclock.h"
 #include "shared/model/zvdatetime.h"
 
@@ -67,10 +68,5 @@ int main(int argc, char** argv) {
     qunsetenv("TZ");
     tzset();
     baselineNsPerCall();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // poll()s the sixteen ports and read()s whatever arrives. Both run the same load from a second
 // process on pseudo-terminals, one after the other in the same run; the figure is the ratio of
 // the receiving process's CPU time. Goal: at most 1.3 times the plain loop, no line lost.
+#include "bench/benchmarkmain.h"
 #include "shared/serial/zcomm.h"
 #include "tests/support/ptypair.h"
 
@@ -162,10 +163,5 @@ BENCHMARK(BM_SerialReceiveCpu)->Iterations(2)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

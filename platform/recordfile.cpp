@@ -1,5 +1,7 @@
 #include "platform/recordfile.h"
 
+#include "platform/posixfile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -13,8 +15,7 @@ namespace {
 // Shared folders are read by several programs at once; files are created readable by all.
 constexpr mode_t createMode = 0666;
 
-int openNative(const QString& path, RecordFile::Access access) {
-    const QByteArray native = QFile::encodeName(path);
+int openFlags(RecordFile::Access access) {
     // Programs start other programs; no record file may leak into them.
     int flags = O_CLOEXEC;
     switch (access) {
@@ -28,11 +29,7 @@ int openNative(const QString& path, RecordFile::Access access) {
         flags |= O_RDWR | O_CREAT;
         break;
     }
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags, createMode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return flags;
 }
 
 } // namespace
@@ -56,14 +53,10 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 bool RecordFile::open(const QString& path, Access access) {
     close();
-    const int fd = openNative(path, access);
+    struct stat info {};
+    const int fd = openPlainFile(path, openFlags(access), info, createMode);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     m_fd = fd;
     m_access = access;
     m_path = path;

@@ -1,5 +1,7 @@
 #include "shared/link/sendfile.h"
 
+#include "platform/posixfile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -76,15 +78,11 @@ SendFile::~SendFile() { close(); }
 bool SendFile::open(const QString& path) {
     close();
     // Without O_CREAT: only the gateway makes send files. O_NONBLOCK keeps a special file that
-    // carries the name from blocking the open; it is refused just below.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    // carries the name from blocking the open, which then refuses it.
+    struct stat info {};
+    const int fd = openPlainFile(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK, info);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     m_fd = fd;
     m_path = path;
     return true;

@@ -329,16 +329,22 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
         return ZvResult::NotFound;
     const int64_t next = pending ? 0 : canOffset(m_lastgood) + recordSize;
     // One positional read answers the poll while records come or the file ends here; only at the
-    // end, before a torn record or stuck on one that stays invalid does a newer file matter.
+    // end, before a torn record or stuck on one that stays invalid does a newer file matter, and
+    // readHere gives no answer.
     Fetched fetched = Fetched::Record;
-    if (!stuck()) {
+    const auto readHere = [&]() -> std::optional<ZvResult> {
+        if (stuck())
+            return std::nullopt;
         canmsg20 record;
         fetched = fetch(record, next);
         if (fetched == Fetched::Record)
             return judge(msg, record, next);
         if (fetched == Fetched::Failed)
             return ZvResult::NotFound;
-    }
+        return std::nullopt;
+    };
+    if (const std::optional<ZvResult> answer = readHere())
+        return *answer;
     // Nothing newer: the gateway is still writing this hour, so wait here for the record.
     const auto waitHere = [&] {
         if (stuck())
@@ -358,13 +364,9 @@ ZvResult TZVCAN::readNext(canmsg20& msg) {
         if (!m_watch.mustLook(logFolder(), current, now))
             return waitHere();
         // A repair may have put a new file in place under the same name.
-        if (followReplacement() && !stuck()) {
-            canmsg20 record;
-            fetched = fetch(record, next);
-            if (fetched == Fetched::Record)
-                return judge(msg, record, next);
-            if (fetched == Fetched::Failed)
-                return ZvResult::NotFound;
+        if (followReplacement()) {
+            if (const std::optional<ZvResult> answer = readHere())
+                return *answer;
         }
         const ZvResult step = stepLogFile(QFileInfo(current).fileName(), CanFindMode::Next);
         if (step == ZvResult::FolderMissing)

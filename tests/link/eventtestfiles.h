@@ -8,9 +8,9 @@
 #include "shared/model/zvclock.h"
 #include "shared/model/zvdatetime.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -70,10 +70,7 @@ class EventFolder : public ::testing::Test {
                      const QByteArray& tail = {}) const {
         return put(eventFileName(year * 12 + month - 1), bytesOf(records) + tail);
     }
-    QByteArray bytes(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray bytes(const QString& file) const { return fileContent(file); }
 
     TestDataDir dir;
 };

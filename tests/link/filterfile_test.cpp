@@ -3,8 +3,7 @@
 #include "platform/zvpath.h"
 #include "shared/model/zvclock.h"
 #include "tests/support/testdatadir.h"
-
-#include <QFile>
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +30,7 @@ class Filter : public ::testing::Test {
     void TearDown() override { zvclock::release(); }
 
     QString path() const { return zvpath::join(dir.dataDir(), filterFileName()); }
-    QByteArray fileBytes() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return fileContent(path()); }
 
     const ZvDateTime now = *encodeDateTime({2015, 3, 3, 14, 30, 0, 0});
     TestDataDir dir;
@@ -78,21 +74,13 @@ TEST_F(Filter, SaveWhereNoFileCanBeMade) {
 }
 
 TEST_F(Filter, LoadOfNoWholeRecordLeavesTheFilterAlone) {
-    struct Case {
-        const char* what;
-        bool exists;
-        QByteArray content;
-        ZvResult result;
+    const FileCase cases[] = {
+        {"missing", std::nullopt, ZvResult::NotOpen},
+        {"empty", QByteArray(), ZvResult::NoMore},
+        {"short", QByteArray(171, '\x22'), ZvResult::Refused},
     };
-    const Case cases[] = {
-        {"missing", false, {}, ZvResult::NotOpen},
-        {"empty", true, {}, ZvResult::NoMore},
-        {"short", true, QByteArray(171, '\x22'), ZvResult::Refused},
-    };
-    for (const Case& c : cases) {
-        QFile::remove(path());
-        if (c.exists)
-            dir.writeFile(QStringLiteral("Data/") + filterFileName(), c.content);
+    for (const FileCase& c : cases) {
+        placeFile(path(), c.content);
         FilterRecord record = sampleFilter();
         EXPECT_EQ(FilterFile(dir.dataDir()).loadfilter(record), c.result) << c.what;
         EXPECT_EQ(record, sampleFilter()) << c.what;

@@ -2,6 +2,7 @@
 
 #include "platform/zvpath.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 
@@ -26,10 +27,7 @@ bool sameGfx(const gfxdata& a, const gfxdata& b) { return std::memcmp(&a, &b, si
 class LiveEdit : public ::testing::Test {
   protected:
     QString path(uint8_t n) const { return zvpath::join(dir.localDir(), gfxEditFileName(n)); }
-    QByteArray fileBytes(uint8_t n) const {
-        QFile file(path(n));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileBytes(uint8_t n) const { return fileContent(path(n)); }
 
     TestDataDir dir;
 };
@@ -70,23 +68,14 @@ TEST_F(LiveEdit, FirstWriteMakesTheFileThenRecordsRoundTrip) {
 }
 
 TEST_F(LiveEdit, ReadOfNoWholeRecordLeavesTheCallerAlone) {
-    struct Case {
-        const char* what;
-        bool exists;
-        QByteArray content;
-        ZvResult result;
+    const FileCase cases[] = {
+        {"missing", std::nullopt, ZvResult::Refused},
+        {"empty", QByteArray(), ZvResult::NoMore},
+        {"100 bytes", QByteArray(100, '\x11'), ZvResult::NoMore},
+        {"one byte short", QByteArray(422, '\x11'), ZvResult::NoMore},
     };
-    const Case cases[] = {
-        {"missing", false, {}, ZvResult::Refused},
-        {"empty", true, {}, ZvResult::NoMore},
-        {"100 bytes", true, QByteArray(100, '\x11'), ZvResult::NoMore},
-        {"one byte short", true, QByteArray(422, '\x11'), ZvResult::NoMore},
-    };
-    for (const Case& c : cases) {
-        QFile::remove(path(1));
-        if (c.exists)
-            dir.writeFile(QStringLiteral("Public/Velmora/Zelva2x/") + gfxEditFileName(1),
-                          c.content);
+    for (const FileCase& c : cases) {
+        placeFile(path(1), c.content);
         GfxEditFiles editor(dir.localDir());
         gfxdata gfx = sampleGfx(5);
         uint16_t id = 0x0304;

@@ -1,8 +1,8 @@
 #include "shared/link/linklogreader.h"
 
 #include "shared/link/validtime.h"
-#include "shared/model/zvclock.h"
-#include "tests/link/logtestrecords.h"
+#include "tests/link/linklogtest.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,7 @@
 
 using namespace logtest;
 
-namespace {
-
-class LinkLog : public ::testing::Test {
-  protected:
-    void SetUp() override { zvclock::setFixed(at(3, 16, 30)); }
-    void TearDown() override { zvclock::release(); }
-
-    LinkLogReader reader() const {
-        LinkLogReader log;
-        log.init(dir.dataDir());
-        return log;
-    }
-
-    TestDataDir dir;
-};
-
-} // namespace
+using LinkLog = LinkLogTest;
 
 TEST_F(LinkLog, InvalidRecordIsReportedOnEveryReadNeverAsNothingMore) {
     // A good record, twenty damaged ones of every kind, a good one; the next hour has begun.
@@ -168,7 +152,7 @@ TEST_F(LinkLog, DataFolderWithOrWithoutTrailingSeparator) {
             << folder.toStdString();
         ASSERT_EQ(log.readcan(m, CanReadMode::Next), ZvResult::Done) << folder.toStdString();
         EXPECT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Done) << folder.toStdString();
-        EXPECT_EQ(contentOf(expected), bytesOf(records)) << folder.toStdString();
+        EXPECT_EQ(fileContent(expected), bytesOf(records)) << folder.toStdString();
     }
 }
 

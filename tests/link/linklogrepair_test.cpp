@@ -1,9 +1,10 @@
 #include "shared/link/linklogreader.h"
 
 #include "shared/model/zvclock.h"
-#include "tests/support/filesizelimit.h"
-#include "tests/link/logtestrecords.h"
+#include "tests/link/linklogtest.h"
 #include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,27 +22,12 @@ using namespace logtest;
 
 namespace {
 
-class LogRepairTest : public ::testing::Test {
+class LogRepairTest : public LinkLogTest {
   protected:
-    void SetUp() override { zvclock::setFixed(at(3, 16, 30)); }
-    void TearDown() override { zvclock::release(); }
-
-    LinkLogReader reader() const {
-        LinkLogReader log;
-        log.init(dir.dataDir());
-        return log;
-    }
     QStringList filesInLogFolder() const {
         return QDir(logFolder(dir)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-
-    TestDataDir dir;
 };
-
-ino_t inodeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
 
 // Keeps the log folder from changes while this lives. Locked: no file can be created, removed or
 // renamed in it, by the immutable flag where the tests may set it (as root, who may write into
@@ -107,9 +93,9 @@ TEST_F(LogRepairTest, NewestFileOf100BytesKeepsItsThreeRecords) {
     const CapturedWarnings warnings("zelva.messagelog");
     LinkLogReader log = reader();
     ASSERT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Done);
-    EXPECT_EQ(contentOf(path), bytesOf(records));
+    EXPECT_EQ(fileContent(path), bytesOf(records));
     EXPECT_EQ(log.filesize(), 0) << "the repaired file is closed";
-    EXPECT_EQ(contentOf(logPath(dir, hour(13))).size(), 2 * 32 + 5) << "older files untouched";
+    EXPECT_EQ(fileContent(logPath(dir, hour(13))).size(), 2 * 32 + 5) << "older files untouched";
     EXPECT_EQ(filesInLogFolder(),
               QStringList({canLogFileName(hour(13)), canLogFileName(hour(14))}));
     ASSERT_EQ(warnings.messages().size(), 1);
@@ -124,7 +110,7 @@ TEST_F(LogRepairTest, NewestFileWithASoundEndIsLeftAlone) {
     const ino_t before = inodeOf(path);
     LinkLogReader log = reader();
     ASSERT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Done);
-    EXPECT_EQ(contentOf(path), bytesOf(records));
+    EXPECT_EQ(fileContent(path), bytesOf(records));
     EXPECT_EQ(inodeOf(path), before) << "not even rewritten";
 }
 
@@ -167,7 +153,7 @@ TEST_F(LogRepairTest, EveryRecordThatFitsIsKeptAtItsNewOffsetWithItsLine) {
     const QString path = writeLog(dir, hour(14), bytesOf(stored) + QByteArray(7, '\x01'));
     LinkLogReader log = reader();
     ASSERT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Done);
-    const std::vector<canmsg20> kept = recordsOf(contentOf(path));
+    const std::vector<canmsg20> kept = recordsOf(fileContent(path));
     ASSERT_EQ(kept.size(), 3u);
     const struct {
         uint8_t command;
@@ -195,7 +181,7 @@ TEST_F(LogRepairTest, RecordsAheadOfThisPCsClockAreKept) {
     const QString path = writeLog(dir, ahead, bytesOf(records) + "torn");
     LinkLogReader log = reader();
     ASSERT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Done);
-    EXPECT_EQ(contentOf(path), bytesOf(records));
+    EXPECT_EQ(fileContent(path), bytesOf(records));
 }
 
 TEST_F(LogRepairTest, OpenFileIsRewrittenWithoutACheck) {
@@ -207,11 +193,11 @@ TEST_F(LogRepairTest, OpenFileIsRewrittenWithoutACheck) {
     canmsg20 m{};
     ASSERT_EQ(log.readcan(m, CanReadMode::AtOffset, 0, hour(13)), ZvResult::Done);
     ASSERT_EQ(log.repaircanfile(LogRepair::OpenFile), ZvResult::Done);
-    const std::vector<canmsg20> kept = recordsOf(contentOf(olderPath));
+    const std::vector<canmsg20> kept = recordsOf(fileContent(olderPath));
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[1].command, older[2].command);
     EXPECT_EQ(canOffset(kept[1]), 32u);
-    EXPECT_EQ(contentOf(newestPath).size(), 33) << "the newest file was not asked for";
+    EXPECT_EQ(fileContent(newestPath).size(), 33) << "the newest file was not asked for";
 }
 
 // Where the folder takes no change, a repair that cannot be carried out says so.
@@ -237,7 +223,7 @@ TEST_F(LogRepairTest, RepairThatCannotBeCarriedOutLeavesTheFileAsItWas) {
                 GTEST_SKIP() << c.what << ": this test cannot keep the folder from changes";
             EXPECT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Refused) << c.what;
         }
-        EXPECT_EQ(contentOf(path), c.stored) << c.what;
+        EXPECT_EQ(fileContent(path), c.stored) << c.what;
         // A copy that the folder did not let go of stays, under a name no reader takes.
         for (const QString& name : filesInLogFolder())
             EXPECT_TRUE(name == canLogFileName(hour(14)) || !isCanLogFileName(name))
@@ -259,7 +245,7 @@ TEST_F(LogRepairTest, CopyThatCannotBeWrittenLeavesTheFileAsItWas) {
             const FileSizeLimit limit(4096);
             EXPECT_EQ(log.repaircanfile(LogRepair::NewestFile), ZvResult::Refused) << records;
         }
-        EXPECT_EQ(contentOf(path), damaged) << records;
+        EXPECT_EQ(fileContent(path), damaged) << records;
         EXPECT_EQ(filesInLogFolder(), QStringList({canLogFileName(hour(14))})) << records;
         ASSERT_EQ(warnings.messages().size(), 1) << records;
         EXPECT_TRUE(warnings.messages()[0].contains("left as it was")) << records;
@@ -301,5 +287,5 @@ TEST_F(LogRepairTest, NoOtherNameInTheFolderLooksLikeALogFile) {
         EXPECT_FALSE(isCanLogFileName(name)) << name.toStdString();
     EXPECT_EQ(movedIn, QStringList({canLogFileName(hour(14))}));
     EXPECT_TRUE(deleted.isEmpty()) << "the log file is never missing";
-    EXPECT_EQ(contentOf(path).size(), 50 * 32);
+    EXPECT_EQ(fileContent(path).size(), 50 * 32);
 }

@@ -1,6 +1,6 @@
 #include "shared/link/ui/passworddialog.h"
 
-#include "tests/link/guiapplication.h"
+#include "tests/support/guiapplication.h"
 
 #include <QCoreApplication>
 #include <QDir>

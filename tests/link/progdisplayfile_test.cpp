@@ -2,6 +2,7 @@
 
 #include "platform/zvpath.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 
@@ -16,10 +17,7 @@ constexpr qsizetype imageSize = sizeof(progdisplay);
 class DisplayImages : public ::testing::Test {
   protected:
     QString path() const { return zvpath::join(dir.dataDir(), progDisplayFileName()); }
-    QByteArray fileBytes() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return fileContent(path()); }
     QByteArray emptyImage(int zone) const {
         QByteArray image(imageSize, '\0');
         image[0] = static_cast<char>(zone);

@@ -1,8 +1,8 @@
 #include "shared/link/ui/settingsdialog.h"
 
 #include "shared/link/passwordcheck.h"
-#include "tests/link/guiapplication.h"
 #include "tests/link/settingsdir.h"
+#include "tests/support/guiapplication.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "shared/link/settingsfiles.h"
 #include "shared/services/inidocument.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 #include <QString>
@@ -51,10 +52,7 @@ class SettingsDir {
         return value(setupPath(), section, key);
     }
 
-    static QByteArray bytes(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray bytes(const QString& path) { return fileContent(path); }
 
     TestDataDir dir;
 };

@@ -1,9 +1,11 @@
 #include "shared/link/transportaccess.h"
 
 #include "platform/zvpath.h"
-#include "tests/support/filesizelimit.h"
 #include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/transportrecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +14,12 @@
 
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t recordSize = sizeof(transport);
-
-transport withTan(uint32_t tan) {
-    transport t{};
-    t.tan = tan;
-    t.sendstation = 0x0105;
-    t.error = transportNoError;
-    return t;
-}
 
 // A transport as it stands in a history at pos.
 transport storedAt(uint32_t pos, uint32_t tan, uint16_t flags) {
@@ -46,27 +39,14 @@ class PlantHistory : public ::testing::Test {
     zvdirectorys dirs() const { return zvdirectorys{QString(), dir.localDir(), dir.dataDir()}; }
     QString masterPath() const { return zvpath::join(dir.dataDir(), historyFileName()); }
 
-    QByteArray fileBytes() const {
-        QFile file(masterPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    transport onFile(uint32_t offset) const {
-        transport t{};
-        const QByteArray bytes = fileBytes().mid(offset, recordSize);
-        if (bytes.size() == recordSize)
-            std::memcpy(&t, bytes.constData(), recordSize);
-        return t;
-    }
+    QByteArray fileBytes() const { return fileContent(masterPath()); }
+    transport onFile(uint32_t offset) const { return transportOnFile(masterPath(), offset); }
     // The master as the plant link leaves it: the zero record, then the given records.
     void writeMaster(const std::vector<transport>& records, const QByteArray& tail = {}) const {
         QByteArray bytes = bytesOf(transport{});
         for (const transport& t : records)
             bytes += bytesOf(t);
         dir.writeFile(QStringLiteral("Data/") + historyFileName(), bytes + tail);
-    }
-    ino_t inodeOf(const QString& path) const {
-        struct stat info {};
-        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
     }
 
     TestDataDir dir;

@@ -4,7 +4,7 @@
 #include "shared/model/progdisplay.h"
 #include "shared/model/transport.h"
 #include "shared/model/zvfahrt.h"
-#include "tests/link/logtestrecords.h"
+#include "tests/support/logtestrecords.h"
 #include "tests/support/testdatadir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "shared/model/logfilename.h"
 #include "shared/model/zvclock.h"
 #include "tests/support/capturedwarnings.h"
+#include "tests/support/logtestrecords.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>
@@ -19,43 +20,20 @@
 
 namespace {
 
-ZvDateTime at(int day, int hour, int minute = 0, int second = 0, int msec = 0) {
-    return encodeDateTime({2015, 3, day, hour, minute, second, msec}).value();
-}
-
-// Start of an hour of 3 March 2015.
-ZvDateTime hour(int h) { return at(3, h); }
-
-canmsg20 message(uint32_t offset, ZvDateTime time, uint8_t command = 2, uint8_t line = 0) {
-    canmsg20 m{};
-    m.position = makeCanPosition(offset, line);
-    m.zone = 1;
-    m.command = command;
-    m.kind = canKindNormal;
-    m.time = time;
-    return m;
-}
-
-QByteArray bytesOf(const std::vector<canmsg20>& records) {
-    return QByteArray(reinterpret_cast<const char*>(records.data()),
-                      static_cast<qsizetype>(records.size() * sizeof(canmsg20)));
-}
+using logtest::at;
+using logtest::bytesOf;
+using logtest::hour;
+using logtest::message;
+using logtest::sameRecord;
 
 // A log of whole records in order, each stamped a minute after the hour plus its index.
 std::vector<canmsg20> hourOfRecords(ZvDateTime hour, int count) {
-    std::vector<canmsg20> records;
-    for (int i = 0; i < count; ++i)
-        records.push_back(message(static_cast<uint32_t>(i * sizeof(canmsg20)),
-                                  hour + (1 + i) / 1440.0, static_cast<uint8_t>(10 + i)));
-    return records;
+    return logtest::hourOfRecords(hour, count, 10, logtest::minutesPerDay);
 }
 
-class MessageLog : public ::testing::Test {
+class MessageLog : public logtest::LogTest {
   protected:
-    void SetUp() override { zvclock::setFixed(at(3, 16, 30)); }
-    void TearDown() override { zvclock::release(); }
-
-    QString logFolder() const { return zvpath::join(dir.dataDir(), canDataFolderName()); }
+    QString logFolder() const { return logtest::logFolder(dir); }
     QString logPath(const QString& name) const { return zvpath::join(logFolder(), name); }
 
     QString writeLog(ZvDateTime hour, const std::vector<canmsg20>& records) const {
@@ -83,11 +61,7 @@ class MessageLog : public ::testing::Test {
         can.init(dir.dataDir(), start);
         return can;
     }
-
-    TestDataDir dir;
 };
-
-bool sameRecord(const canmsg20& a, const canmsg20& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;

@@ -4,6 +4,8 @@
 #include "tests/support/capturedwarnings.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/transportrecords.h"
 
 #include <QFile>
 
@@ -22,29 +24,12 @@ namespace {
 
 constexpr uint32_t recordSize = sizeof(transport);
 
-transport withTan(uint32_t tan, uint16_t station = 0x0105) {
-    transport t{};
-    t.tan = tan;
-    t.sendstation = station;
-    t.error = transportNoError;
-    return t;
-}
-
 class History : public ::testing::Test {
   protected:
     QString historyPath() const { return zvpath::join(dir.dataDir(), historyFileName()); }
 
-    QByteArray fileBytes() const {
-        QFile file(historyPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    transport onFile(uint32_t offset) const {
-        transport t{};
-        const QByteArray bytes = fileBytes().mid(offset, recordSize);
-        if (bytes.size() == recordSize)
-            std::memcpy(&t, bytes.constData(), recordSize);
-        return t;
-    }
+    QByteArray fileBytes() const { return fileContent(historyPath()); }
+    transport onFile(uint32_t offset) const { return transportOnFile(historyPath(), offset); }
     void putOnFile(uint32_t offset, const transport& t) const {
         QFile file(historyPath());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -60,6 +45,25 @@ class History : public ::testing::Test {
             stored.push_back(t);
         }
         return stored;
+    }
+    // Appends records of the given TANs to the file at path as another program does, through a
+    // history component of its own.
+    void writeHistory(const QString& path, const std::vector<uint32_t>& tans) const {
+        TZVFahrt writer;
+        writer.init(path);
+        appendAll(writer, tans);
+    }
+    // Gives the record at offset another own offset, as damage on the share or a record still in
+    // writing does.
+    void setOwnOffset(uint32_t offset, uint32_t ownoffset) const {
+        transport t = onFile(offset);
+        t.ownoffset = ownoffset;
+        putOnFile(offset, t);
+    }
+    // TANs 1 to 4, the second record's own offset damaged.
+    void writeDamagedHistory() const {
+        writeHistory(historyPath(), {1, 2, 3, 4});
+        setOwnOffset(108, 999);
     }
 
     TestDataDir dir;
@@ -103,11 +107,7 @@ TEST_F(History, TanZeroTakesTheOwnOffsetAndJoinsNoChain) {
 }
 
 TEST_F(History, IndexIsRebuiltFromTheFile) {
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {0, 7, 9, 7});
-    }
+    writeHistory(historyPath(), {0, 7, 9, 7});
     TZVFahrt history;
     history.init(historyPath());
     transport t = withTan(9);
@@ -195,11 +195,7 @@ TEST_F(History, EditWithoutAFileIsNotOpen) {
 }
 
 TEST_F(History, ReadModes) {
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {1, 2, 3});
-    }
+    writeHistory(historyPath(), {1, 2, 3});
     TZVFahrt history;
     history.init(historyPath());
     transport t;
@@ -224,11 +220,7 @@ TEST_F(History, ReadModes) {
     EXPECT_EQ(read(static_cast<FahrtReadMode>(5)), ZvResult::Refused);
 
     EXPECT_EQ(read(FahrtReadMode::AtOffset, 324), ZvResult::NoMore) << "not written yet";
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {4});
-    }
+    writeHistory(historyPath(), {4});
     ASSERT_EQ(read(FahrtReadMode::AtOffset, 324), ZvResult::Done);
     EXPECT_EQ(t.tan, 4u);
 }
@@ -244,15 +236,7 @@ TEST_F(History, ReadsOfAnEmptyFile) {
 }
 
 TEST_F(History, DamagedRecordsAreSkippedOrRefused) {
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {1, 2, 3, 4});
-    }
-    transport damaged = onFile(108);
-    damaged.ownoffset = 999;
-    putOnFile(108, damaged);
-
+    writeDamagedHistory();
     const CapturedWarnings warnings("zelva.history");
     TZVFahrt history;
     history.init(historyPath());
@@ -273,13 +257,10 @@ TEST_F(History, DamagedRecordsAreSkippedOrRefused) {
     EXPECT_TRUE(warnings.messages()[2].contains(QStringLiteral("3 in all")));
 
     // At the end a damaged record may still be in writing: it is waited for, not skipped.
-    transport last = onFile(324);
-    last.ownoffset = 0;
-    putOnFile(324, last);
+    setOwnOffset(324, 0);
     ASSERT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{216}), ZvResult::Done);
     EXPECT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::NoMore);
-    last.ownoffset = 324;
-    putOnFile(324, last);
+    setOwnOffset(324, 324);
     ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Next), ZvResult::Done);
     EXPECT_EQ(t.tan, 4u);
 }
@@ -337,11 +318,7 @@ TEST_F(History, FileReplacedUnderItsNameIsFollowed) {
 
     // Another program builds a new file (here: TAN 7 at 0, TAN 8 at 108) and renames it in.
     const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
-    {
-        TZVFahrt builder;
-        builder.init(fresh);
-        appendAll(builder, {7, 8});
-    }
+    writeHistory(fresh, {7, 8});
     ASSERT_TRUE(QFile::remove(historyPath()));
     ASSERT_TRUE(QFile::rename(fresh, historyPath()));
 
@@ -367,11 +344,7 @@ TEST_F(History, AppendGoesToTheFileNowUnderTheNameNotIntoTheOldOne) {
     };
     for (const Case& c : cases) {
         QFile::remove(historyPath());
-        {
-            TZVFahrt builder;
-            builder.init(historyPath());
-            appendAll(builder, {1, 2});
-        }
+        writeHistory(historyPath(), {1, 2});
         TZVFahrt history;
         history.init(historyPath());
         appendAll(history, {3});
@@ -383,11 +356,7 @@ TEST_F(History, AppendGoesToTheFileNowUnderTheNameNotIntoTheOldOne) {
         } else {
             const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
             QFile::remove(fresh);
-            {
-                TZVFahrt builder;
-                builder.init(fresh);
-                appendAll(builder, c.renamedIn);
-            }
+            writeHistory(fresh, c.renamedIn);
             ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
                                QFile::encodeName(historyPath()).constData()),
                       0);
@@ -421,11 +390,7 @@ TEST_F(History, InitOnAnotherPathLeavesTheOldFile) {
 }
 
 TEST_F(History, OffGridAtOffsetLeavesTheNextCursorAlone) {
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {1, 2, 3});
-    }
+    writeHistory(historyPath(), {1, 2, 3});
     TZVFahrt history;
     history.init(historyPath());
     transport t;
@@ -496,20 +461,13 @@ TEST_F(History, IndexFollowsAFileThatChangedSinceInit) {
     };
     for (const Case& c : cases) {
         QFile::remove(historyPath());
-        if (!c.atInit.empty()) {
-            TZVFahrt builder;
-            builder.init(historyPath());
-            appendAll(builder, c.atInit);
-        }
+        if (!c.atInit.empty())
+            writeHistory(historyPath(), c.atInit);
         TZVFahrt history;
         history.init(historyPath());
 
         const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
-        {
-            TZVFahrt other;
-            other.init(fresh);
-            appendAll(other, c.appended);
-        }
+        writeHistory(fresh, c.appended);
         QFile::remove(historyPath());
         ASSERT_TRUE(QFile::rename(fresh, historyPath())) << c.what;
 
@@ -527,14 +485,8 @@ TEST_F(History, IndexBuildReadsAcrossBlocksOfRecords) {
     std::vector<uint32_t> tans;
     for (uint32_t i = 0; i < count; ++i)
         tans.push_back(1 + i % 300);
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, tans);
-    }
-    transport damaged = onFile(1024 * recordSize);
-    damaged.ownoffset = 1;
-    putOnFile(1024 * recordSize, damaged);
+    writeHistory(historyPath(), tans);
+    setOwnOffset(1024 * recordSize, 1);
 
     TZVFahrt history;
     history.init(historyPath());
@@ -599,11 +551,7 @@ TEST_F(History, FindTanAsksTheIndexWithoutChangingIt) {
 }
 
 TEST_F(History, IndexLeftToTheFirstAppend) {
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {7, 9});
-    }
+    writeHistory(historyPath(), {7, 9});
     FahrtOptions options;
     options.indexAtInit = false;
     TZVFahrt history(options);
@@ -641,15 +589,7 @@ TEST_F(History, OptionsOfAnotherUser) {
 }
 
 TEST_F(History, IndexWalkHandsOnEverySoundRecord) {
-    {
-        TZVFahrt writer;
-        writer.init(historyPath());
-        appendAll(writer, {1, 2, 3, 4});
-    }
-    transport damaged = onFile(108);
-    damaged.ownoffset = 999;
-    putOnFile(108, damaged);
-
+    writeDamagedHistory();
     const CapturedWarnings quiet("zelva.history");
     TZVFahrt history;
     history.init(historyPath());

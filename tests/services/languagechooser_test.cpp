@@ -4,6 +4,7 @@
 #include "shared/services/ui/languagechooser.h"
 
 #include "shared/model/langrecord.h"
+#include "tests/support/guiapplication.h"
 #include "tests/support/testdatadir.h"
 
 #include <QApplication>
@@ -20,20 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// One application for the whole test program, never destroyed: tearing it down among the other
-// static objects at exit is not safe.
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "languagechooser_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // A language file in which text 1 of every code names the code.
 class Chooser : public ::testing::Test {
@@ -55,7 +42,7 @@ class Chooser : public ::testing::Test {
     QComboBox* list() { return chooser.findChild<QComboBox*>(u"ComboBox1"_s); }
     QPushButton* ok() { return chooser.findChild<QPushButton*>(u"Button1"_s); }
 
-    QApplication& app = application(); // before any widget
+    QApplication& app = guiApplication(); // before any widget
     TestDataDir dir;
     TLanguage language;
     LanguageChooser chooser{language};
@@ -117,7 +104,7 @@ TEST_F(Chooser, ClosingWithoutOkLoadsNothing) {
 }
 
 TEST(LanguageNoticeBox, MissingFileIsShownInAMessageBox) {
-    application();
+    guiApplication();
     TestDataDir dir;
     TLanguage language;
     installLanguageNoticeBox(language);

@@ -7,7 +7,7 @@
 // platform.
 inline QApplication& guiApplication() {
     static int argc = 1;
-    static char name[] = "settingsdialog_tests";
+    static char name[] = "zelva_gui_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -1,14 +1,16 @@
 #pragma once
 
-// Message-log records and files for the tests of the plant link's log reader and repair.
+// Message-log records and files for the tests of the log readers and the log repair.
 #include "platform/zvpath.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/logfilename.h"
+#include "shared/model/zvclock.h"
 #include "shared/model/zvdatetime.h"
 #include "tests/support/testdatadir.h"
 
 #include <QByteArray>
-#include <QFile>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
@@ -43,12 +45,17 @@ inline std::vector<canmsg20> recordsOf(const QByteArray& bytes) {
     return records;
 }
 
-// Whole records in order, each a second after the previous one, numbered in their commands.
-inline std::vector<canmsg20> hourOfRecords(ZvDateTime hour, int count, uint8_t firstCommand = 10) {
+inline constexpr double secondsPerDay = 86'400.0;
+inline constexpr double minutesPerDay = 1'440.0;
+
+// Whole records in order, numbered in their commands; record i is stamped 1 + i steps after the
+// hour, a step being a day divided by stepsPerDay.
+inline std::vector<canmsg20> hourOfRecords(ZvDateTime hour, int count, uint8_t firstCommand = 10,
+                                           double stepsPerDay = secondsPerDay) {
     std::vector<canmsg20> records;
     for (int i = 0; i < count; ++i)
         records.push_back(message(static_cast<uint32_t>(i * sizeof(canmsg20)),
-                                  hour + (1 + i) / 86'400.0,
+                                  hour + (1 + i) / stepsPerDay,
                                   static_cast<uint8_t>(firstCommand + i)));
     return records;
 }
@@ -69,9 +76,13 @@ inline QString writeLog(const TestDataDir& dir, ZvDateTime hour, const QByteArra
     return dir.writeFile("Data/CAN-Data/" + canLogFileName(hour), bytes);
 }
 
-inline QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// A data folder, and this PC's clock standing at 16:30 on 3 March 2015 while a test runs.
+class LogTest : public ::testing::Test {
+  protected:
+    void SetUp() override { zvclock::setFixed(at(3, 16, 30)); }
+    void TearDown() override { zvclock::release(); }
+
+    TestDataDir dir;
+};
 
 } // namespace logtest

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shared/model/resultcodes.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
+
+// The whole file at path; empty when it cannot be read.
+inline QByteArray fileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file a name leads to, 0 when it leads nowhere: tells a file renamed over another from one
+// changed in place.
+inline ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A file as a read meets it, and what the read answers.
+struct FileCase {
+    const char* what;
+    std::optional<QByteArray> content; // none: there is no file
+    ZvResult result;
+};
+
+// Removes the file at path, then writes exactly content there unless there is none. Its folder
+// must exist.
+inline void placeFile(const QString& path, const std::optional<QByteArray>& content) {
+    QFile::remove(path);
+    if (!content)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*content) != content->size())
+        throw std::runtime_error("cannot write test file " + path.toStdString());
+}
