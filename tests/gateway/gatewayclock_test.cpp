@@ -23,18 +23,6 @@ properties plantSettings(bool setclock) {
     return p;
 }
 
-uint8_t repzone(uint8_t z) {
-    switch (z) {
-    case 2:
-    case 3:
-        return 3;
-    case 5:
-        return 5;
-    default:
-        return 0;
-    }
-}
-
 ZvDateTime at(int hour, int minute, int second) {
     return *encodeDateTime({2026, 12, 16, hour, minute, second, 0});
 }

@@ -3,6 +3,7 @@
 #include "platform/zvpath.h"
 #include "shared/model/zvclock.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr int recordCount = 4000;
-
-bool waitForFile(const QString& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!QFile::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Another program follows the log with its own reader while the gateway writes it, across the
 // change to the next hour's file: it must see every record once, in order, never a half one.

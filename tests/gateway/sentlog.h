@@ -8,6 +8,20 @@
 #include <cstring>
 #include <vector>
 
+// The lines of the test plant: zones 2 and 3 share one line that stands for zone 3; zone 5 has
+// a line of its own.
+inline uint8_t repzone(uint8_t z) {
+    switch (z) {
+    case 2:
+    case 3:
+        return 3;
+    case 5:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
 // The telegrams the gateway's own answers sent, collected in place of the send files.
 struct SentLog {
     std::vector<canmsg20> sent;

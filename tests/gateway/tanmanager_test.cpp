@@ -8,19 +8,6 @@
 
 namespace {
 
-// Zones 2 and 3 share one line that stands for zone 3; zone 5 has a line of its own.
-uint8_t repzone(uint8_t z) {
-    switch (z) {
-    case 2:
-    case 3:
-        return 3;
-    case 5:
-        return 5;
-    default:
-        return 0;
-    }
-}
-
 struct Plant {
     TestDataDir dir;
     zvdirectorys dirs{QString(), dir.localDir(), dir.dataDir()};

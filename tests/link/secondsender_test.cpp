@@ -3,6 +3,7 @@
 #include "shared/link/sendqueue.h"
 #include "tests/link/senttelegrams.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,16 +19,6 @@ namespace {
 constexpr int perWriter = 3000;
 constexpr uint8_t thisWriter = 1;
 constexpr uint8_t otherWriter = 2;
-
-bool waitForFile(const QString& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!QFile::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Another program appends to the same send file with its own queue while this one does.
 TEST(SecondSender, BothWritersTelegramsArriveWholeOnceInOrderAndBlocksUnbroken) {

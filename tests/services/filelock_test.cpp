@@ -3,6 +3,7 @@
 
 #include "platform/zvpath.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -33,15 +34,6 @@ void addKeys(const QString& path, const QString& prefix, int count) {
     }
 }
 
-bool waitForFile(const QString& path, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (QFileInfo::exists(path))
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(FileLock, AnotherProgramsUpdateMakesOursWaitAndKeepsBothEdits) {
@@ -54,7 +46,7 @@ TEST(FileLock, AnotherProgramsUpdateMakesOursWaitAndKeepsBothEdits) {
     QProcess holder;
     holder.start(QStringLiteral(INI_LOCK_HOLDER), {path, report, QString::number(holdMs)});
     ASSERT_TRUE(holder.waitForStarted()) << holder.errorString().toStdString();
-    ASSERT_TRUE(waitForFile(report, 10000));
+    ASSERT_TRUE(waitForFile(report));
 
     EXPECT_FALSE(FileLock(path, 50).isLocked());
     bool sawTheirEdit = false;

@@ -6,14 +6,28 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 // The whole file at path; empty when it cannot be read.
 inline QByteArray fileContent(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits until another program has made the file at path, as it does to say it is ready; false
+// after 10 seconds.
+inline bool waitForFile(const QString& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!QFile::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // The file a name leads to, 0 when it leads nowhere: tells a file renamed over another from one
