@@ -3,8 +3,16 @@
 #include <QByteArray>
 #include <QThread>
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
+
+// Names one line handed to TZComm::queueLine; a port counts its lines from 1 and never gives a
+// number twice, not even across a close and a reopen.
+enum class LineId : quint64 {};
 
 // The waiting thread of one open port. It sleeps in poll() on the port and on a wake-up pipe,
 // reads what arrives into the port's receive queue at once, and calls `notify` (on this thread;
@@ -17,11 +25,29 @@
 // its own wake-ups. The queue holds at most maxQueued bytes; beyond that the thread leaves the
 // port alone until the owner takes from it, so the driver's queue and its flow control take over.
 //
+// The thread also writes the port's send queue, so that a line held by flow control or by a
+// vanished adapter holds only this thread, never the owner that serves other ports. Lines go
+// out one after the other, each whole: a line counts as written once the driver has taken its
+// last byte, and as failed when that has not happened by its deadline, which starts when the
+// line reaches the head of the queue. The outcome of every line goes into an outcome list, and
+// `notify` tells the owner of it as it does of arriving bytes.
+//
 // Life cycle: constructed (not running), start() (at low priority), Terminate(), destroyed by
-// its owner, which waits for the end; the thread never frees itself.
+// its owner, which waits for the end; the thread never frees itself. Lines still queued at the
+// end are dropped unreported.
 class TCommThread : public QThread {
   public:
     static constexpr qsizetype maxQueued = 64 * 1024;
+    // The send queue's bounds: a line beyond either one is refused.
+    static constexpr qsizetype maxQueuedLines = 64;
+    static constexpr qsizetype maxQueuedLineBytes = 64 * 1024;
+
+    struct LineOutcome {
+        LineId id;
+        bool written;
+        // For a failed line: how many of its bytes went, or are still to go, out on the line.
+        qsizetype bytesOut;
+    };
 
     TCommThread(int port, std::function<void()> notify);
     ~TCommThread() override;
@@ -35,8 +61,10 @@ class TCommThread : public QThread {
 
     // Owner's thread: bytes read from the port and not yet taken.
     qsizetype queued() const;
-    // Owner's thread: a posted notice has arrived; false when the queue has been emptied since,
-    // so that nobody is told of bytes already taken.
+    // Owner's thread: a posted notice has arrived. True once per notice of bytes the owner has
+    // not been told of; false when the queue has been emptied since, so that nobody is told of
+    // bytes already taken, and false again until the owner takes from the queue, so that an
+    // outcome notice arriving meanwhile repeats nothing.
     bool noticeDue();
     // Owner's thread: moves up to n queued bytes, oldest first, into `buffer`; the count. What
     // stays queued is noticed again.
@@ -44,22 +72,67 @@ class TCommThread : public QThread {
     // Owner's thread: drops everything queued.
     void discard();
 
+    // Owner's thread: appends a line to the send queue; false when it is empty or would pass a
+    // bound. `allowance` is how long the line may take once it is at the head of the queue.
+    bool queueLine(LineId id, const QByteArray& line, std::chrono::milliseconds allowance);
+    // Owner's thread: lines queued whose outcome is not yet known, the one being written included.
+    qsizetype pendingLines() const;
+    // Owner's thread: the outcomes decided since the last call, in the order of the lines.
+    std::vector<LineOutcome> takeOutcomes();
+
+    // Whether a failed line's bytes that the driver holds may be discarded: only when nothing
+    // but that line's own bytes can be in the driver's output queue, and only on a device whose
+    // flush stays within that queue. A pseudo-terminal's flush empties the far end's receive
+    // queue, which holds lines reported written long ago.
+    static bool mayFlushFailedLine(qsizetype driverQueued, qsizetype handedOver,
+                                   bool flushReachesFarEnd);
+
   protected:
     void run() override;
 
   private:
+    struct Outgoing {
+        LineId id;
+        QByteArray bytes;
+        std::chrono::milliseconds allowance;
+    };
+    using Clock = std::chrono::steady_clock;
+    // Where the write of the line at the head of the send queue stands; this thread's own.
+    struct HeadLine {
+        bool started = false;
+        LineId id{};
+        QByteArray bytes;
+        qsizetype sent = 0;
+        Clock::time_point deadline;
+    };
+    enum class DataNotice { None, Posted, Delivered };
+
     // One read of what the port holds into the queue; read()'s result, 0 when the queue is full.
     qint64 readPort();
     bool hasRoom() const;
     void wake();
     void drainWake();
 
+    // Writes as much of the send queue as the port takes now; ends a line that passed its
+    // deadline, and every line at once when `lineGone`. True while a line waits for the port.
+    bool sendLines(bool lineGone);
+    bool startHead();
+    void finishHead(bool written);
+    // poll()'s timeout: until the head line's deadline, or none.
+    int sendTimeout() const;
+
     int m_port;
     std::function<void()> m_notify;
     int m_wake[2] = {-1, -1};
+    bool m_flushReachesFarEnd = false;
+    HeadLine m_head;
 
     mutable std::mutex m_mutex;
     QByteArray m_queue;
-    bool m_noticeOut = false;
+    DataNotice m_dataNotice = DataNotice::None;
     bool m_full = false;
+    std::deque<Outgoing> m_sendQueue;
+    qsizetype m_sendBytes = 0;
+    std::vector<LineOutcome> m_outcomes;
+    bool m_outcomeNoticeOut = false;
 };

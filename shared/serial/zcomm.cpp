@@ -58,12 +58,19 @@ int TZComm::OpenConnection() {
         return comm::Failed;
     }
     m_exclusive = ::ioctl(m_fd, TIOCEXCL) == 0;
+    // A new connection starts with its output released, as after a fresh open: an XOFF left
+    // from before the close would otherwise hold every write. TCOON only undoes our own
+    // TCOOFF; a stop by the far end's XOFF ends when XON/XOFF is switched off, and
+    // SetConnection switches it back on as the properties say.
+    termios released{};
+    if (m_exclusive && ::tcgetattr(m_fd, &released) == 0 && (released.c_iflag & IXON) != 0) {
+        released.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        ::tcsetattr(m_fd, TCSANOW, &released);
+    }
     if (!m_exclusive || !SetConnection()) {
         releasePort();
         return comm::Failed;
     }
-    // A new connection starts with its output released, as after a fresh open: an XOFF left
-    // from before the close would otherwise hold every write.
     ::tcflow(m_fd, TCOON);
     m_lineErrors.reset(m_fd);
 
@@ -90,6 +97,16 @@ int TZComm::OpenConnection() {
 
 int TZComm::CloseConnection() {
     m_connected = 0;
+    if (m_thread) {
+        m_thread->Terminate();
+        m_thread->wait();
+        const qsizetype dropped = m_thread->pendingLines();
+        const qsizetype untold = std::ssize(m_thread->takeOutcomes());
+        if (dropped + untold > 0)
+            qCWarning(lcSerial).nospace()
+                << "closing " << m_properties.Port.constData() << " drops " << dropped
+                << " queued lines and " << untold << " outcomes not yet told";
+    }
     m_thread.reset();
     if (m_relay)
         m_relay->forget(this);
@@ -210,7 +227,7 @@ int TZComm::ReadComm(char* buffer, int n) {
 }
 
 int TZComm::WriteComm(const char* buffer, int n) {
-    if (!m_connected || !buffer || n <= 0)
+    if (!m_connected || !buffer || n <= 0 || m_thread->pendingLines() > 0)
         return comm::Failed;
     // One deadline for the whole call: a stalled port holds its caller, and with it every
     // other port served by the same thread, for one deadline, not one per byte.
@@ -257,8 +274,32 @@ int TZComm::SetText(const QByteArray& text) {
     return WriteComm(text.constData(), static_cast<int>(text.size()));
 }
 
+std::optional<LineId> TZComm::queueLine(const QByteArray& line) {
+    if (!m_connected || line.size() > maxQueuedLineBytes)
+        return std::nullopt;
+    const LineId id{m_lastLineId + 1};
+    if (!m_thread->queueLine(id, line,
+                             m_sendWait + lineTime(m_properties, static_cast<int>(line.size()))))
+        return std::nullopt;
+    m_lastLineId = static_cast<quint64>(id);
+    return id;
+}
+
+qsizetype TZComm::pendingLines() const { return m_connected ? m_thread->pendingLines() : 0; }
+
 void TZComm::MessageCOMM(uint64_t connection) {
-    if (!m_connected || connection != m_connection || !m_thread->noticeDue())
+    auto current = [this, connection] { return m_connected && connection == m_connection; };
+    if (!current())
         return;
-    Q_EMIT dataAvailable(this);
+    for (const TCommThread::LineOutcome& outcome : m_thread->takeOutcomes()) {
+        if (!outcome.written)
+            qCWarning(lcSerial).nospace() << "line " << static_cast<quint64>(outcome.id) << " on "
+                                          << m_properties.Port.constData() << " not sent; "
+                                          << outcome.bytesOut << " of its bytes reach the line";
+        Q_EMIT lineSent(this, outcome.id, outcome.written);
+        if (!current())
+            return; // the handler closed the port, which drops the remaining outcomes
+    }
+    if (m_thread->noticeDue())
+        Q_EMIT dataAvailable(this);
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // One serial port: opened exclusively on a POSIX terminal, set up from properties(), with a
 // waiting thread that tells this object's thread when characters arrive. Every call and every
@@ -21,6 +22,20 @@
 // until someone reads it, which keeps a notice pending for every port rather than a flood. The
 // ports of one owner may share a CommNoticeRelay, which gathers their notices into few wake-ups
 // of the owner's thread; without one, each notice is posted on its own.
+//
+// Sending: WriteComm and SetText wait until the driver has taken the text, up to their
+// deadline, for callers that want to wait on a single port. An owner serving several ports
+// uses queueLine instead, which returns at once: each port keeps its own bounded queue of
+// lines that its waiting thread writes as the port takes them, so a line held by flow control
+// or by a vanished adapter holds nothing but its own port. Lines go out in order, each whole;
+// lineSent tells the owner of each one, written once the driver has taken all of it, failed
+// when it was not by its deadline (sendWait plus its time on the wire, counted from when it
+// reached the head of the queue) or the line has gone. A failed line never costs an earlier
+// line its tail: whatever of it the driver holds is discarded only when nothing else is held
+// with it; otherwise that head of the line still goes out, and lineSent says how many bytes.
+// CloseConnection drops the lines still queued and the outcomes not yet told, and says how
+// many in a warning; no lineSent arrives for them, so an owner counts its lines still open
+// as not sent when it closes.
 class TZComm : public QObject {
     Q_OBJECT
 
@@ -28,6 +43,10 @@ class TZComm : public QObject {
     // How long a write may take beyond the time its bytes need on the wire before it counts as
     // failed.
     static constexpr std::chrono::milliseconds writeWait{2000};
+
+    // How many lines, and how many bytes in all, one port's send queue holds.
+    static constexpr qsizetype maxQueuedLines = TCommThread::maxQueuedLines;
+    static constexpr qsizetype maxQueuedLineBytes = TCommThread::maxQueuedLineBytes;
 
     // The relay, when given, must outlive this component.
     explicit TZComm(CommNoticeRelay* relay = nullptr, QObject* parent = nullptr);
@@ -66,8 +85,9 @@ class TZComm : public QObject {
     // bytes received so far, oldest first. Returns the number taken; 0 when nothing is queued.
     int ReadComm(char* buffer, int n);
     // comm::Succeeded when all n bytes were handed to the driver within writeWait plus their
-    // time on the wire; comm::Failed otherwise (and for n = 0). After a failure nothing of the
-    // call is left queued to go out later.
+    // time on the wire; comm::Failed otherwise (and for n = 0, and while queued lines wait, so
+    // that no text lands inside one of them). After a failure nothing of the call is left
+    // queued to go out later.
     int WriteComm(const char* buffer, int n);
     int WriteCommByte(char b);
 
@@ -75,6 +95,17 @@ class TZComm : public QObject {
     QByteArray GetText();
     // Sends the text: WriteComm's result.
     int SetText(const QByteArray& text);
+
+    // Queues a line to be sent by the port's waiting thread and returns at once: its id, or
+    // nothing when the port is not connected, the line is empty, or it would pass one of the
+    // queue's bounds. Its outcome comes through lineSent.
+    std::optional<LineId> queueLine(const QByteArray& line);
+    // Lines queued whose outcome has not been told yet.
+    qsizetype pendingLines() const;
+    // How long a queued line may take beyond its time on the wire; writeWait unless set. Lines
+    // take the value they are queued with.
+    std::chrono::milliseconds sendWait() const { return m_sendWait; }
+    void setSendWait(std::chrono::milliseconds wait) { m_sendWait = wait; }
 
     // Test hook: adds line errors as if the driver had counted them.
     void injectLineErrors(uint32_t errors);
@@ -84,6 +115,8 @@ class TZComm : public QObject {
     void dataAvailable(TZComm* sender);
     // Line errors were found before a read; `error` holds comm::LineError flags.
     void errorOccurred(TZComm* sender, int error, const QByteArray& errorstr);
+    // The outcome of a queued line: `written` once the driver took all of it.
+    void lineSent(TZComm* sender, LineId id, bool written);
 
   private:
     friend class CommNoticeRelay;
@@ -100,5 +133,7 @@ class TZComm : public QObject {
     // Tells a notice of the current connection from one that was posted before a close.
     uint64_t m_connection = 0;
     std::unique_ptr<TCommThread> m_thread;
+    std::chrono::milliseconds m_sendWait = writeWait;
+    quint64 m_lastLineId = 0;
     LineErrors m_lineErrors;
 };

@@ -1,6 +1,7 @@
 #include "shared/serial/commcodes.h"
 #include "shared/serial/linesettings.h"
 #include "shared/serial/zcomm.h"
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/ptypair.h"
 
 #include <QCoreApplication>
@@ -10,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -474,6 +477,244 @@ TEST_F(CommNoticeRelayTest, APortClosedDuringADeliveryGetsNoNotice) {
     settle();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(ports[0].Connected() + ports[1].Connected(), 1);
+}
+
+} // namespace
+
+namespace {
+
+struct Outcome {
+    LineId id;
+    bool written;
+};
+
+// Collects what a port tells of its queued lines.
+std::vector<Outcome>& collectOutcomes(TZComm& port, std::vector<Outcome>& outcomes) {
+    QObject::connect(&port, &TZComm::lineSent,
+                     [&outcomes, &port](TZComm* sender, LineId id, bool written) {
+                         EXPECT_EQ(sender, &port);
+                         outcomes.push_back({id, written});
+                     });
+    return outcomes;
+}
+
+// Holds the port's output as XOFF from the far end does; the byte behind it shows that the
+// port has taken the XOFF.
+void holdOutput(PtyPair& pty, const TZComm& port) {
+    const uint32_t before = port.GetQCountIn();
+    ASSERT_TRUE(pty.send("\x13x"));
+    ASSERT_TRUE(waitQueued(port, before + 1));
+}
+
+class QueuedLinesTest : public ZCommTest {
+  protected:
+    void SetUp() override {
+        ZCommTest::SetUp();
+        collectOutcomes(comm, outcomes);
+    }
+
+    std::vector<Outcome> outcomes;
+};
+
+TEST_F(QueuedLinesTest, LinesGoOutInOrderEachWholeAndEachIsReportedWritten) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    const QByteArray lines[] = {"0BFC05460102039959590\r", "1\r", QByteArray(3000, 'L') + '\r',
+                                "last\r"};
+    std::vector<LineId> ids;
+    QByteArray expected;
+    for (const QByteArray& line : lines) {
+        const auto id = comm.queueLine(line);
+        ASSERT_TRUE(id.has_value());
+        ids.push_back(*id);
+        expected += line;
+    }
+    EXPECT_EQ(pty.receive(expected.size()), expected);
+    ASSERT_TRUE(processUntil([this] { return outcomes.size() == 4; }));
+    for (size_t k = 0; k < ids.size(); ++k) {
+        EXPECT_EQ(outcomes[k].id, ids[k]);
+        EXPECT_TRUE(outcomes[k].written);
+        if (k > 0) {
+            EXPECT_GT(ids[k], ids[k - 1]);
+        }
+    }
+    EXPECT_EQ(comm.pendingLines(), 0);
+    settle();
+    EXPECT_EQ(outcomes.size(), 4u) << "one report a line";
+}
+
+TEST_F(QueuedLinesTest, AHeldLineFailsAtItsDeadlineWhileAnotherPortOnTheThreadCarriesOn) {
+    CommNoticeRelay relay;
+    PtyPair otherPty;
+    TZComm other(&relay);
+    other.properties() = gatewayLine(otherPty.path(), false);
+    std::vector<Outcome> otherOutcomes;
+    collectOutcomes(other, otherOutcomes);
+    QByteArray otherReceived;
+    QObject::connect(&other, &TZComm::dataAvailable,
+                     [&](TZComm* sender) { otherReceived += sender->GetText(); });
+    ASSERT_EQ(other.OpenConnection(), comm::Succeeded);
+
+    readOnNotice = false;
+    comm.setSendWait(1500ms);
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    holdOutput(pty, comm);
+    const auto held = comm.queueLine("held\r");
+    ASSERT_TRUE(held.has_value()) << "a held port still takes lines into its queue";
+    EXPECT_EQ(comm.pendingLines(), 1);
+
+    ASSERT_TRUE(otherPty.send("in\r"));
+    const auto free = other.queueLine("out\r");
+    ASSERT_TRUE(free.has_value());
+    EXPECT_TRUE(processUntil([&] { return otherReceived == "in\r" && !otherOutcomes.empty(); }));
+    EXPECT_EQ(otherPty.receive(4), "out\r");
+    ASSERT_EQ(otherOutcomes.size(), 1u);
+    EXPECT_TRUE(otherOutcomes[0].written);
+    EXPECT_TRUE(outcomes.empty()) << "the held line waits out its own deadline";
+
+    ASSERT_TRUE(processUntil([this] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes[0].id, *held);
+    EXPECT_FALSE(outcomes[0].written);
+    EXPECT_EQ(comm.pendingLines(), 0);
+
+    ASSERT_TRUE(pty.send("\x11y"));
+    ASSERT_TRUE(waitQueued(comm, 2));
+    ASSERT_TRUE(comm.queueLine("free\r").has_value());
+    EXPECT_EQ(pty.receive(5), "free\r") << "nothing of the failed line goes out late";
+    EXPECT_TRUE(processUntil([this] { return outcomes.size() == 2; }));
+    EXPECT_TRUE(outcomes.back().written);
+}
+
+TEST_F(QueuedLinesTest, TheQueueRefusesWhatPassesItsBounds) {
+    EXPECT_FALSE(comm.queueLine("closed\r").has_value());
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    holdOutput(pty, comm);
+    EXPECT_FALSE(comm.queueLine({}).has_value()) << "an empty line";
+    EXPECT_FALSE(comm.queueLine(QByteArray(TZComm::maxQueuedLineBytes + 1, 'B')).has_value());
+
+    for (qsizetype k = 0; k < TZComm::maxQueuedLines; ++k)
+        ASSERT_TRUE(comm.queueLine(QByteArray::number(k) + '\r').has_value()) << k;
+    EXPECT_FALSE(comm.queueLine("one too many\r").has_value());
+    EXPECT_EQ(comm.pendingLines(), TZComm::maxQueuedLines);
+
+    comm.CloseConnection();
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    holdOutput(pty, comm);
+    const qsizetype first = TZComm::maxQueuedLineBytes - 10;
+    ASSERT_TRUE(comm.queueLine(QByteArray(first, 'C')).has_value());
+    EXPECT_FALSE(comm.queueLine(QByteArray(11, 'D')).has_value()) << "bytes in all";
+    EXPECT_TRUE(comm.queueLine(QByteArray(10, 'E')).has_value());
+}
+
+TEST_F(QueuedLinesTest, CloseDropsTheQueueTellsNothingOfItAndSaysSo) {
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    holdOutput(pty, comm);
+    std::optional<LineId> last;
+    for (int k = 0; k < 3; ++k)
+        last = comm.queueLine("dropped\r");
+    ASSERT_TRUE(last.has_value());
+    {
+        CapturedWarnings warnings("zelva.serial");
+        EXPECT_EQ(comm.CloseConnection(), comm::Succeeded);
+        EXPECT_EQ(comm.pendingLines(), 0);
+        ASSERT_EQ(warnings.messages().size(), 1);
+        EXPECT_TRUE(warnings.messages()[0].contains(QStringLiteral("drops 3 queued lines")))
+            << warnings.messages()[0].toStdString();
+    }
+    settle();
+    EXPECT_TRUE(outcomes.empty());
+
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    const auto next = comm.queueLine("again\r");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_GT(*next, *last) << "an id is never given twice";
+    EXPECT_EQ(pty.receive(6), "again\r") << "the reopened port starts released";
+}
+
+TEST_F(QueuedLinesTest, AHungUpLineFailsItsLinesAtOnce) {
+    comm.setSendWait(60s);
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    pty.hangUp();
+    ASSERT_TRUE(comm.queueLine("nobody\r").has_value());
+    ASSERT_TRUE(comm.queueLine("listens\r").has_value());
+    EXPECT_TRUE(processUntil([this] { return outcomes.size() == 2; }));
+    for (const Outcome& outcome : outcomes)
+        EXPECT_FALSE(outcome.written);
+}
+
+// A notice of line outcomes must not repeat a data notice the handler left unread.
+TEST_F(QueuedLinesTest, AnOutcomeDoesNotRepeatAnUnreadDataNotice) {
+    readOnNotice = false;
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    ASSERT_TRUE(pty.send("a"));
+    ASSERT_TRUE(processUntil([this] { return notices == 1; }));
+    ASSERT_TRUE(comm.queueLine("x\r").has_value());
+    EXPECT_TRUE(processUntil([this] { return outcomes.size() == 1; }));
+    settle();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(comm.GetText(), "a");
+}
+
+// The far end stops reading: the driver fills, a line is taken only in part and fails at its
+// deadline. Every line reported written before it must still arrive whole, in order.
+TEST_F(QueuedLinesTest, ALaterLineThatFailsCostsNoEarlierLineItsTail) {
+    comm.setSendWait(300ms);
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    constexpr int lineSize = 1000;
+    constexpr int lineCount = 60;
+    std::vector<char> marks;
+    for (int k = 0; k < lineCount; ++k) {
+        marks.push_back(static_cast<char>('0' + k)); // past XON and XOFF
+        ASSERT_TRUE(comm.queueLine(QByteArray(lineSize, marks.back())).has_value());
+    }
+    ASSERT_TRUE(processUntil(
+        [this] {
+            return std::any_of(outcomes.begin(), outcomes.end(),
+                               [](const Outcome& o) { return !o.written; });
+        },
+        10s));
+    QByteArray arrived;
+    EXPECT_TRUE(processUntil([&] {
+        arrived += pty.receive(lineSize * lineCount, 10ms);
+        return outcomes.size() == lineCount;
+    }));
+    arrived += pty.receive(lineSize * lineCount, 200ms);
+
+    qsizetype at = 0;
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+        SCOPED_TRACE(k);
+        qsizetype run = 0;
+        while (at + run < arrived.size() && arrived[at + run] == marks[k])
+            ++run;
+        if (outcomes[k].written) {
+            EXPECT_EQ(run, lineSize);
+        } else {
+            EXPECT_LT(run, lineSize);
+        }
+        at += run;
+    }
+    EXPECT_EQ(at, arrived.size()) << "nothing arrived out of order";
+}
+
+TEST(QueuedLineFlush, AFailedLinesBytesAreDiscardedOnlyWhenTheyAreAloneInTheDriver) {
+    struct Case {
+        const char* name;
+        qsizetype driverQueued;
+        qsizetype handedOver;
+        bool reachesFarEnd;
+        bool flush;
+    } cases[] = {
+        {"only its own bytes held", 40, 100, false, true},
+        {"all of its bytes held", 100, 100, false, true},
+        {"an earlier line's tail held too", 101, 100, false, false},
+        {"nothing of it handed over", 0, 0, false, false},
+        {"the driver's count unknown", -1, 100, false, false},
+        {"a flush that empties the far end", 0, 100, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TCommThread::mayFlushFailedLine(c.driverQueued, c.handedOver, c.reachesFarEnd),
+                  c.flush);
+    }
 }
 
 } // namespace
