@@ -1,8 +1,8 @@
 #include "shared/link/eventfiles.h"
 #include "shared/link/eventrepair.h"
 #include "tests/link/eventtestfiles.h"
-#include "tests/support/filesizelimit.h"
 #include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 

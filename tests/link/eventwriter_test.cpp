@@ -1,7 +1,7 @@
 #include "shared/link/eventfiles.h"
 #include "tests/link/eventtestfiles.h"
-#include "tests/support/filesizelimit.h"
 #include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 

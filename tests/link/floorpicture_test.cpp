@@ -1,8 +1,8 @@
 #include "shared/link/floorpicture.h"
 
 #include "platform/zvpath.h"
-#include "tests/support/filesizelimit.h"
 #include "tests/support/capturedwarnings.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testdatadir.h"
 
 #include <QBuffer>

@@ -8,8 +8,8 @@
 #include "shared/model/deviceid.h"
 #include "shared/services/language.h"
 #include "tests/link/setuptestfiles.h"
-#include "tests/support/capturedwarnings.h"
 #include "tests/services/testlanguage.h"
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 
 #include <QFile>
