@@ -32,6 +32,9 @@ bool CommPorts::isportopen(PortIndex port) const {
 }
 
 void CommPorts::closeport(PortIndex port) {
-    if (isportopen(port))
-        m_comms[portNumber(port)]->CloseConnection();
+    if (!isportopen(port))
+        return;
+    m_comms[portNumber(port)]->CloseConnection();
+    if (m_onClosed)
+        m_onClosed(port);
 }

@@ -5,6 +5,7 @@
 #include "shared/serial/zcomm.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CommNoticeRelay;
@@ -23,8 +24,12 @@ class CommPorts : public PortSwitch {
     int count() const { return m_count; }
     // The component of a line in use (port below count()), for reading and writing it.
     TZComm& comm(PortIndex port) { return *m_comms[portNumber(port)]; }
+    // Told after closeport closed an open line: the lines still queued on it were dropped
+    // unsent, and no outcome comes for them.
+    void setOnClosed(std::function<void(PortIndex)> onClosed) { m_onClosed = std::move(onClosed); }
 
   private:
     std::array<std::unique_ptr<TZComm>, maxGatewayPorts> m_comms;
     int m_count = 0;
+    std::function<void(PortIndex)> m_onClosed;
 };

@@ -6,7 +6,6 @@
 #include "shared/link/settingsfiles.h"
 #include "shared/link/zvsettings.h"
 #include "shared/model/zvclock.h"
-#include "shared/serial/commcodes.h"
 
 GatewayProgram::GatewayProgram(TickClock clock, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)),
@@ -124,11 +123,12 @@ void GatewayProgram::wireSendPath() {
         return SendRoute{portNumber(*port), m_table.portZone(*port)};
     };
     hooks.lineOptions = [this](uint8_t zone) { return m_settings.zv13zone[zone]; };
-    // The port's own write, which may block up to its write deadline while the line is held.
+    // The port's own queue, which returns at once: a line held by flow control holds only its
+    // port, and its outcome comes through the port's lineSent.
     hooks.writeLine = [this](int port, const QByteArray& line) {
         if (port < 0 || port >= m_table.count() || !m_ports->isportopen(portAt(port)))
             return false;
-        return m_ports->comm(portAt(port)).SetText(line) == comm::Succeeded;
+        return m_ports->comm(portAt(port)).queueLine(line).has_value();
     };
     hooks.writeLog = [this](canmsg20& record) { m_log->writecanlog(record); };
     hooks.giveUp = [this](int port) {
@@ -138,12 +138,15 @@ void GatewayProgram::wireSendPath() {
     hooks.steadyNow = m_clock;
     hooks.localNow = [] { return zvclock::now(); };
     m_send = std::make_unique<SendPath>(std::move(hooks));
+    m_ports->setOnClosed([this](PortIndex port) { m_send->onPortClosed(portNumber(port)); });
 }
 
 void GatewayProgram::connectPorts() {
     for (int k = 0; k < m_table.count(); ++k) {
         TZComm& comm = m_ports->comm(portAt(k));
         connect(&comm, &TZComm::dataAvailable, this, [this](TZComm*) { readPorts(); });
+        connect(&comm, &TZComm::lineSent, this,
+                [this, k](TZComm*, LineId, bool written) { m_send->onLineSent(k, written); });
         connect(&comm, &TZComm::errorOccurred, this,
                 [this, k](TZComm*, int, const QByteArray& text) {
                     m_receive->com1ErrorOccurred(k, QString::fromLatin1(text));

@@ -51,8 +51,9 @@ struct GatewayPortView {
 // port table one second after start, and from then on runs the send timer (25 ms), the watchdog,
 // the control tick (500 ms) and the plant clock on this object's thread. It wires the pieces:
 // received text goes through the one receive path into the one log writer, past the block
-// transfer and the echo check; the send path writes to the lines of the port table and gives up
-// through the watchdog; replies and probes go into the send files through the plant link.
+// transfer and the echo check; the send path queues its lines on the ports of the port table,
+// hears of each line's outcome from its port, and gives up through the watchdog; replies and
+// probes go into the send files through the plant link.
 //
 // It ends (finished()) on a close request, when the main program is gone, or on end(); the
 // windows save their placements on aboutToEnd() before the lines are closed.

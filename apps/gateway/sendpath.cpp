@@ -83,11 +83,12 @@ SendPath::Outcome SendPath::send(canmsg20& record) {
         countFailed("no line form carries the telegram");
         return {SendStep::NotWritten, options};
     }
-    if (!m_hooks.writeLine(route->port, line)) {
-        countFailed("port did not take the line");
+    const bool echoAwaited = options == resendZoneOptions;
+    if (!queueLine(route->port, line, echoAwaited)) {
+        countFailed("port refused the line");
         return {SendStep::NotWritten, options};
     }
-    if (options == resendZoneOptions)
+    if (echoAwaited)
         m_echo.start(expectedEcho(line, route->portZone), line, route->port, m_hooks.steadyNow());
     return {SendStep::Sent, options};
 }
@@ -104,14 +105,50 @@ void SendPath::resendIfDue() {
     case EchoWait::Due::Nothing:
         return;
     case EchoWait::Due::Resend:
-        // A resend the port does not take counts like one that got no echo.
-        m_hooks.writeLine(m_echo.port(), m_echo.line());
+        // A resend the port refuses counts like one that got no echo.
+        queueLine(m_echo.port(), m_echo.line(), true);
         return;
     case EchoWait::Due::GiveUp:
         countFailed("no echo after the resends");
         m_hooks.giveUp(m_echo.port());
         return;
     }
+}
+
+bool SendPath::queueLine(int port, const QByteArray& line, bool echoAwaited) {
+    if (port < 0 || port >= maxGatewayPorts || !m_hooks.writeLine(port, line))
+        return false;
+    m_open[static_cast<size_t>(port)].push_back(echoAwaited);
+    return true;
+}
+
+void SendPath::onLineSent(int port, bool written) {
+    if (port < 0 || port >= maxGatewayPorts)
+        return;
+    std::deque<bool>& open = m_open[static_cast<size_t>(port)];
+    // An outcome of a line dropped at a close has been counted then.
+    if (open.empty())
+        return;
+    const bool echoAwaited = open.front();
+    open.pop_front();
+    if (!written)
+        lineFailed(echoAwaited);
+}
+
+void SendPath::onPortClosed(int port) {
+    if (port < 0 || port >= maxGatewayPorts)
+        return;
+    std::deque<bool> open;
+    open.swap(m_open[static_cast<size_t>(port)]);
+    for (const bool echoAwaited : open)
+        lineFailed(echoAwaited);
+}
+
+void SendPath::lineFailed(bool echoAwaited) {
+    // The echo wait accounts for its own line: it resends when due and counts the give-up.
+    if (echoAwaited)
+        return;
+    countFailed("port did not write the line");
 }
 
 void SendPath::countFailed(const char* why) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "apps/gateway/echowait.h"
+#include "apps/gateway/portindex.h"
 #include "apps/gateway/sendfilereader.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/zvdatetime.h"
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -26,8 +29,10 @@ struct SendPathHooks {
     std::function<std::optional<SendRoute>(uint8_t zone)> route;
     // The zone's zv13zone setting.
     std::function<uint8_t(uint8_t zone)> lineOptions;
-    // Hands a line to a port; true only when the whole line was taken for sending. False for a
-    // port that is not open, a full queue, or a failed or short write.
+    // Queues a line on a port's own send queue and returns at once: true when the port took it,
+    // false for a port that is not open or a full queue (a failed send at once). A line taken
+    // is written later; its outcome comes back through SendPath::onLineSent, in the order the
+    // port's lines were queued, or through SendPath::onPortClosed when the port drops it.
     std::function<bool(int port, const QByteArray& line)> writeLine;
     // Appends a record to the message log.
     std::function<void(canmsg20&)> writeLog;
@@ -41,17 +46,25 @@ struct SendPathHooks {
 // Results of one step; the front window and the tests tell them by name.
 enum class SendStep : uint8_t {
     Waiting = 0,    // an echo is still awaited: nothing sent, the record stays pending
-    Sent = 1,       // the line was taken by the zone's port
+    Sent = 1,       // the line was queued on the zone's port
     Echo = 2,       // the received record was the echo
     NotEcho = 3,    // the received record was not the echo
     NoPort = 6,     // the zone has no port: the record is dropped
-    NotWritten = 7, // the port did not take the line, or no line carries the record: dropped
+    NotWritten = 7, // the port refused the line, or no line carries the record: dropped
 };
 
 // The gateway's send path: every 25 ms the next telegram of the send files goes to the line of
 // its zone, PC messages go back into the message log, and for zones that answer with an echo
-// the next telegram waits for it. All on one thread, driven by the send timer and the receive
-// path.
+// the next telegram waits for it. All on one thread, driven by the send timer, the receive path
+// and the ports' outcomes of their queued lines.
+//
+// Lines are queued, never written in place, so that a line held by flow control or a vanished
+// adapter holds only its own port. The echo wait of a line starts when the line is queued: the
+// echo cannot arrive before the line is written, so the time in the port's queue only shortens
+// the wait for the echo, and the wait never depends on an outcome that may come late or never.
+// A line that fails is a failed send and counted once; a failed line that an echo is awaited
+// for counts like a resend without echo instead: the echo wait resends it when due and, without
+// an echo, gives up and counts the failure then.
 class SendPath {
   public:
     explicit SendPath(SendPathHooks hooks);
@@ -61,11 +74,16 @@ class SendPath {
     // Offered every logged record while an echo is awaited; with the echo the next telegram
     // goes out at once.
     SendStep echocheck(const canmsg20& received);
+    // The outcome of the oldest line still open on the port: written once the port took all of
+    // it.
+    void onLineSent(int port, bool written);
+    // The port was closed and dropped its lines still open; none of them was written.
+    void onPortClosed(int port);
 
     bool echoAwaited() const { return m_echo.waiting(); }
     bool pending() const { return m_pending; }
     // Telegrams taken from the send files and handed on or dropped, and those of them that
-    // failed (no port, not written, no line form, or no echo after the resends).
+    // failed (no port, refused or not written, no line form, or no echo after the resends).
     uint32_t sentCount() const { return m_sent; }
     uint32_t failedCount() const { return m_failed; }
 
@@ -78,12 +96,17 @@ class SendPath {
     };
     Outcome send(canmsg20& record);
     void resendIfDue();
+    bool queueLine(int port, const QByteArray& line, bool echoAwaited);
+    void lineFailed(bool echoAwaited);
     void countFailed(const char* why);
 
     SendPathHooks m_hooks;
     canmsg20 m_current{};
     bool m_pending = false;
     EchoWait m_echo;
+    // Per port, the lines queued and not yet told of, oldest first: true for a line whose echo
+    // is awaited.
+    std::array<std::deque<bool>, maxGatewayPorts> m_open;
     uint32_t m_sent = 0;
     uint32_t m_failed = 0;
 };

@@ -23,7 +23,8 @@ constexpr uint8_t portlessZone = 9; // no port
 constexpr int echoPort = 0;
 
 // The rest of the gateway as the send path sees it: queued telegrams, a port table, ports that
-// record what they were given, the message log and a clock stepped by hand.
+// record the lines queued on them (their outcomes are told by the test through onLineSent and
+// onPortClosed), the message log and a clock stepped by hand.
 class SendPathTest : public ::testing::Test {
   protected:
     SendPathTest()
@@ -255,6 +256,119 @@ TEST_F(SendPathTest, ShortFormZoneGetsOneTelegramPerTickOthersBackToBack) {
     EXPECT_EQ(written.size(), 3u);
     path.sendnext(); // the plain zone takes all of its telegrams in one tick
     EXPECT_EQ(written.size(), 6u);
+}
+
+TEST_F(SendPathTest, ALineHeldOnOnePortDoesNotDelayTelegramsToTheOthers) {
+    // The plain zone's port is held by XOFF: its lines stay queued and no outcome comes.
+    queue.push_back(maketelegram(plainZone, 252, 5, 70, {1}));
+    queue.push_back(maketelegram(shortZone, 252, 5, 71, {2}));
+    queue.push_back(maketelegram(echoZone, 252, 5, 72, {3}));
+    path.sendnext();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].port, 1);
+    EXPECT_EQ(written[1].port, 2);
+    EXPECT_EQ(written[1].at, 0ms);
+
+    path.sendnext();
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[2].port, echoPort);
+    EXPECT_EQ(written[2].at, 0ms);
+    path.onLineSent(2, true);
+    path.onLineSent(echoPort, true);
+    EXPECT_EQ(path.echocheck(echoOf(written[2], 7)), SendStep::Echo);
+
+    // The held line still leaves room for the next telegram to its own port and to the others.
+    queue.push_back(maketelegram(plainZone, 252, 5, 73, {}));
+    queue.push_back(maketelegram(shortZone, 252, 5, 74, {}));
+    path.sendnext();
+    EXPECT_EQ(written.size(), 5u);
+    EXPECT_EQ(path.sentCount(), 5u);
+    EXPECT_EQ(path.failedCount(), 0u);
+
+    // XOFF held past the port's deadline: both of its lines fail, and count once each.
+    path.onLineSent(1, false);
+    path.onLineSent(1, false);
+    EXPECT_EQ(path.failedCount(), 2u);
+    path.onLineSent(1, false); // nothing is open on the port any more
+    EXPECT_EQ(path.failedCount(), 2u);
+}
+
+TEST_F(SendPathTest, OutcomesOfQueuedLinesAreCountedInTheOrderTheyWereQueued) {
+    // An extended telegram of the echo zone keeps its own zone, whose setting asks no echo; a
+    // normal telegram to the same port names the port zone 7, which waits for echoes.
+    options[echoZone] = 1;
+    queue.push_back(extended(echoZone, 6, {1}));
+    queue.push_back(maketelegram(7, 252, 5, 70, {2}));
+    path.sendnext();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].port, echoPort);
+    EXPECT_EQ(written[1].port, echoPort);
+    ASSERT_TRUE(path.echoAwaited());
+
+    path.onLineSent(echoPort, false); // the line without echo: a failed send
+    EXPECT_EQ(path.failedCount(), 1u);
+    path.onLineSent(echoPort, false); // the awaited line: a resend without echo, not yet counted
+    EXPECT_EQ(path.failedCount(), 1u);
+    EXPECT_TRUE(path.echoAwaited());
+
+    // A resend is a line of its own: its outcome is told apart from that of the next line.
+    now += 875ms;
+    path.sendnext();
+    ASSERT_EQ(written.size(), 3u);
+    queue.push_back(extended(echoZone, 6, {4}));
+    EXPECT_EQ(path.echocheck(echoOf(written[2], 7)), SendStep::Echo);
+    ASSERT_EQ(written.size(), 4u);
+    path.onLineSent(echoPort, true);  // the resend
+    path.onLineSent(echoPort, false); // the next line
+    EXPECT_EQ(path.failedCount(), 2u);
+}
+
+TEST_F(SendPathTest, AFailedLineAwaitingItsEchoIsResentAndCountedOnlyAtTheGiveUp) {
+    queue.push_back(maketelegram(echoZone, 252, 5, 70, {1}));
+    path.sendnext();
+    ASSERT_EQ(written.size(), 1u);
+    path.onLineSent(echoPort, false);
+    EXPECT_EQ(path.failedCount(), 0u);
+    EXPECT_TRUE(path.echoAwaited());
+
+    // Every transmission fails: the wait resends as if no echo had come, then gives up.
+    for (; now - start <= 4000ms; now += 25ms) {
+        const size_t before = written.size();
+        path.sendnext();
+        if (written.size() > before)
+            path.onLineSent(echoPort, false);
+    }
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[1].at, 875ms);
+    ASSERT_EQ(gaveUp.size(), 1u);
+    EXPECT_EQ(path.failedCount(), 1u);
+}
+
+TEST_F(SendPathTest, LinesDroppedWhenAPortClosesAreFailedSends) {
+    queue.push_back(maketelegram(plainZone, 252, 5, 70, {1}));
+    queue.push_back(maketelegram(plainZone, 252, 5, 71, {2}));
+    queue.push_back(maketelegram(echoZone, 252, 5, 72, {3}));
+    path.sendnext();
+    ASSERT_EQ(written.size(), 3u);
+
+    path.onLineSent(1, true);
+    path.onPortClosed(1);
+    EXPECT_EQ(path.failedCount(), 1u) << "the written line counted, or the dropped one not";
+    // The echo wait accounts for its own line when its port is closed under it.
+    path.onPortClosed(echoPort);
+    EXPECT_EQ(path.failedCount(), 1u);
+    EXPECT_TRUE(path.echoAwaited());
+
+    // An outcome that comes after the close is not counted again, and a new line on the
+    // reopened port is told apart from the dropped ones.
+    path.onLineSent(1, false);
+    EXPECT_EQ(path.failedCount(), 1u);
+    queue.push_back(maketelegram(plainZone, 252, 5, 73, {}));
+    path.onLineSent(echoPort, true);
+    EXPECT_EQ(path.echocheck(echoOf(written[2], 7)), SendStep::Echo);
+    ASSERT_EQ(written.size(), 4u);
+    path.onLineSent(1, false);
+    EXPECT_EQ(path.failedCount(), 2u);
 }
 
 } // namespace
