@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/gateway/tickclock.h"
 #include "shared/model/canmsg20.h"
 
 #include <QByteArray>
@@ -7,10 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-
-// The monotonic clock of the send path's timing: a clock set backwards must not stall the lines,
-// and tests step it by hand.
-using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
 // Differences between the echo expected for a sent telegram and a received record: 0x01 zone,
 // 0x02 sender, 0x04 receiver, 0x08 command, 0x10 length, 0x20 flags, 0x40 one of the received

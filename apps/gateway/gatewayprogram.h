@@ -84,6 +84,8 @@ class GatewayProgram : public QObject, private WatchdogHost {
     bool ended() const { return m_ended; }
 
     const zvdirectorys& directories() const { return m_dirs; }
+    // The settings read at start.
+    const properties& settings() const { return m_settings; }
     int portCount() const { return m_table.count(); }
     GatewayPortView portView(int port) const;
     uint32_t sentCount() const { return m_send ? m_send->sentCount() : 0; }

@@ -2,7 +2,6 @@
 #include "apps/gateway/terminationsignals.h"
 #include "apps/gateway/ui/bivexfront.h"
 #include "platform/zvpath.h"
-#include "shared/link/zvsettings.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
 
@@ -19,9 +18,7 @@ void setupWindows(const GatewayProgram& program) {
     TFormIni::setfilename(zvpath::join(localdir, QStringLiteral("ZV20Bivex.ini")));
     TLanguage& language = TLanguage::instance();
     language.setlangdir(localdir);
-    TSettings settings;
-    settings.initdirs();
-    language.setlanguage(settings.getproperties().language);
+    language.setlanguage(program.settings().language);
 }
 
 BivexFrontSource frontSource(const GatewayProgram& program) {

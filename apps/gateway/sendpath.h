@@ -39,7 +39,7 @@ struct SendPathHooks {
     // The echo never came: close the port and mark it for reopening by the watchdog.
     std::function<void(int port)> giveUp;
     // Monotonic time for the echo wait; local time for the stamp of PC messages.
-    SteadyNow steadyNow;
+    TickClock steadyNow;
     std::function<ZvDateTime()> localNow;
 };
 
