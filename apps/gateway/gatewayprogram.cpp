@@ -3,9 +3,12 @@
 #include "apps/gateway/gatewaystart.h"
 #include "apps/gateway/portslog.h"
 #include "apps/gateway/probetelegram.h"
+#include "platform/zvpath.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/zvsettings.h"
 #include "shared/model/zvclock.h"
+#include "shared/services/formini.h"
+#include "shared/services/language.h"
 
 GatewayProgram::GatewayProgram(TickClock clock, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)),
@@ -58,6 +61,11 @@ bool GatewayProgram::start() {
             QStringLiteral("ZV2X.ini names no reachable data folder; Bivex cannot log and ends.");
         return false;
     }
+    // The windows keep their placements beside the control switches, in the language set here.
+    TFormIni::setfilename(zvpath::join(m_dirs.localdir, QStringLiteral("ZV20Bivex.ini")));
+    TLanguage& language = TLanguage::instance();
+    language.setlangdir(m_dirs.localdir);
+    language.setlanguage(m_settings.language);
     m_table =
         PortTable(m_settings.com, [&settings](ComPort n) { return settings.serialportpath(n); });
     m_startupTimer.start();

@@ -1,6 +1,7 @@
 #include "apps/gateway/gatewaytelegrams.h"
 
 #include "shared/model/deviceid.h"
+#include "shared/services/zv20fkts.h"
 
 #include <vector>
 
@@ -19,8 +20,9 @@ canmsg20 answer164Telegram(uint8_t zone, uint8_t requestData1) {
 
 canmsg20 clockTelegram(uint8_t zone, const DateTimeFields& local) {
     return maketelegram(zone, pcAddress, ccAddress, commandClock,
-                        {0, tobcd(local.year - 2000), tobcd(local.month), tobcd(local.day),
-                         tobcd(local.hour), tobcd(local.minute)});
+                        {0, TZV20Fkts::tobcd(local.year - 2000), TZV20Fkts::tobcd(local.month),
+                         TZV20Fkts::tobcd(local.day), TZV20Fkts::tobcd(local.hour),
+                         TZV20Fkts::tobcd(local.minute)});
 }
 
 canmsg20 transportNumberTelegram(uint8_t zone, uint32_t number) {

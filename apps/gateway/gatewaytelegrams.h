@@ -35,9 +35,6 @@ enum class BlockReplyCode : uint8_t {
     Faulty = 34,
 };
 
-// Two BCD digits for 0..99.
-constexpr uint8_t tobcd(int value) { return static_cast<uint8_t>(value / 10 * 16 + value % 10); }
-
 // The reply to a block telegram: sender and receiver are those of the request, swapped.
 canmsg20 blockReplyTelegram(uint8_t zone, uint8_t requestSender, uint8_t requestReceiver,
                             uint16_t blockNumber, BlockReplyCode code);

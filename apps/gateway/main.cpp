@@ -1,8 +1,7 @@
 #include "apps/gateway/gatewayprogram.h"
 #include "apps/gateway/terminationsignals.h"
+#include "apps/gateway/ui/alert.h"
 #include "apps/gateway/ui/bivexfront.h"
-#include "platform/zvpath.h"
-#include "shared/services/formini.h"
 #include "shared/services/language.h"
 
 #include <QApplication>
@@ -10,16 +9,6 @@
 #include <cstdio>
 
 namespace {
-
-// The placement file and the language of the gateway's windows, both in the local data
-// directory.
-void setupWindows(const GatewayProgram& program) {
-    const QString localdir = program.directories().localdir;
-    TFormIni::setfilename(zvpath::join(localdir, QStringLiteral("ZV20Bivex.ini")));
-    TLanguage& language = TLanguage::instance();
-    language.setlangdir(localdir);
-    language.setlanguage(program.settings().language);
-}
 
 BivexFrontSource frontSource(const GatewayProgram& program) {
     BivexFrontSource source;
@@ -52,8 +41,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(program.startError()));
         return 1;
     }
-    setupWindows(program);
-
     TBivexFront front(frontSource(program), TLanguage::instance());
     QObject::connect(&program, &GatewayProgram::portsReady, &front, &TBivexFront::refresh);
     QObject::connect(&program, &GatewayProgram::portStateChanged, &front, &TBivexFront::refresh);
@@ -68,5 +55,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&front, &TBivexFront::closedByUser, &program,
                      [&program] { program.setFrontVisible(false); });
     QObject::connect(&program, &GatewayProgram::aboutToEnd, &front, &TBivexFront::savePlacement);
+
+    TAlert alert(TLanguage::instance());
+    QObject::connect(&program, &GatewayProgram::alertRequested, &alert, &TAlert::showalert);
     return app.exec();
 }

@@ -118,6 +118,12 @@ void TCommThread::drainWake() {
     }
 }
 
+void TCommThread::gather() {
+    pollfd wakeOnly{m_wake[0], POLLIN, 0};
+    while (::poll(&wakeOnly, 1, static_cast<int>(gatherTime.count())) < 0 && errno == EINTR) {
+    }
+}
+
 qint64 TCommThread::readPort() {
     char bytes[8192];
     qsizetype room = 0;
@@ -276,8 +282,8 @@ void TCommThread::run() {
         if (waits[0].revents != 0)
             drainWake();
         const short revents = waits[1].revents;
-        if (revents & POLLIN)
-            readPort();
+        if ((revents & POLLIN) && readPort() > 0 && !sending)
+            gather();
         if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // After a hang-up (an unplugged adapter, a closed peer) poll() reports the handle
             // ready for ever: take what was left, then stop watching and wait to be ended.

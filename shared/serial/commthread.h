@@ -41,6 +41,12 @@ class TCommThread : public QThread {
     // The send queue's bounds: a line beyond either one is refused.
     static constexpr qsizetype maxQueuedLines = 64;
     static constexpr qsizetype maxQueuedLineBytes = 64 * 1024;
+    // After a read the thread lets the line gather this long before it reads again. Ports that
+    // hand over every character by itself (a pseudo-terminal, a UART without FIFO) would
+    // otherwise wake the thread for each of them; at 38400 baud a character takes 0.26 ms, so
+    // this saves three wake-ups in four on a busy line. A line to send or a close ends the
+    // wait at once.
+    static constexpr std::chrono::milliseconds gatherTime{1};
 
     struct LineOutcome {
         LineId id;
@@ -112,6 +118,7 @@ class TCommThread : public QThread {
     bool hasRoom() const;
     void wake();
     void drainWake();
+    void gather();
 
     // Writes as much of the send queue as the port takes now; ends a line that passed its
     // deadline, and every line at once when `lineGone`. True while a line waits for the port.

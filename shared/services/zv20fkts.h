@@ -24,6 +24,10 @@ class TZV20Fkts {
     // The text read as a hexadecimal number without prefix; 0 when it is not one (a "0x" of its
     // own included). Eight digits wrap into the sign, as the serial line's words do.
     static int32_t hextoint(const QString& text);
+    // Two BCD digits for 0..99, as the plant's clock telegrams carry the date and time.
+    static constexpr uint8_t tobcd(int value) {
+        return static_cast<uint8_t>(value / 10 * 16 + value % 10);
+    }
     // Zeros go in front of the whole text, so -5 at width 3 reads "0-5".
     static QString inttostrfill(int32_t value, int width);
 

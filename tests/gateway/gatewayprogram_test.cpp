@@ -2,18 +2,22 @@
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
 #include "shared/link/sendqueue.h"
+#include "shared/model/logfilename.h"
 #include "shared/model/zvcan.h"
 #include "shared/services/inidocument.h"
 #include "tests/plantsim/plantsim.h"
 #include "tests/support/testdatadir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <set>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -202,6 +206,103 @@ TEST_F(GatewayProgramRun, MissingSettingsFileEndsAtOnceWithItsReason) {
     EXPECT_NE(gateway.exitCode(), 0);
     EXPECT_TRUE(gateway.readAllStandardError().contains("ZV2x.ini not found!"));
     EXPECT_FALSE(windowPresent(dir.localDir(), u"Bivex"_s));
+}
+
+// Numbered traffic both ways: reports of the plant on both lines, and telegrams of the PC to the
+// stations of both zones through the send files.
+class NumberedTraffic {
+  public:
+    static constexpr uint8_t reportCommand = 41;
+    static constexpr uint8_t sendCommand = 50;
+
+    NumberedTraffic(PlantSim& plant, const QString& dataDir) : plant(plant), queue(dataDir) {}
+
+    void runFor(std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            for (int line = 0; line < 2; ++line)
+                plant.sendTelegram(
+                    line, maketelegram(0, ccAddress, pcAddress, reportCommand,
+                                       {uint8_t(line), uint8_t(reports >> 8), uint8_t(reports)}));
+            ++reports;
+            // While the gateway is away nothing takes the telegram; that is not what is tested.
+            canmsg20 telegram = maketelegram(uint8_t(1 + sent % 2), pcAddress, 1, sendCommand,
+                                             {uint8_t(sent >> 8), uint8_t(sent)});
+            queue.sendcan(telegram, true);
+            ++sent;
+            QThread::msleep(10);
+        }
+    }
+
+    PlantSim& plant;
+    SendQueue queue;
+    uint16_t reports = 0;
+    uint16_t sent = 0;
+};
+
+// The numbers of the plant's reports that one line got into the log, in log order; damaged
+// records are counted apart.
+struct LoggedReports {
+    std::vector<int> numbers;
+    int damaged = 0;
+};
+
+TEST_F(GatewayProgramRun, KilledInTheMiddleOfTrafficLosesNoRecordAndRepeatsNoTelegram) {
+    startGateway();
+    ASSERT_TRUE(reportOnBothLinesUntilLogged());
+    NumberedTraffic traffic(plant, dir.dataDir());
+    traffic.runFor(2s);
+    gateway.kill();
+    ASSERT_TRUE(gateway.waitForFinished(5000));
+    traffic.runFor(300ms);
+    startGateway();
+    // The new gateway opens its lines about four seconds after its start.
+    traffic.runFor(7s);
+    QThread::msleep(1500);
+
+    QDir logFolder(zvpath::join(dir.dataDir(), canDataFolderName()));
+    for (const QFileInfo& file : logFolder.entryInfoList(QDir::Files))
+        EXPECT_EQ(file.size() % qint64(sizeof(canmsg20)), 0)
+            << "a torn record in " << qPrintable(file.fileName());
+
+    std::array<LoggedReports, 2> logged;
+    for (const canmsg20& m : logRecords()) {
+        if (m.command != NumberedTraffic::reportCommand || m.zone < 1 || m.zone > 2)
+            continue;
+        LoggedReports& line = logged[m.zone - 1u];
+        if (m.flags != 0 || m.length != 3) {
+            ++line.damaged;
+            continue;
+        }
+        line.numbers.push_back(m.data[1] << 8 | m.data[2]);
+    }
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        const std::vector<int>& numbers = logged[size_t(line)].numbers;
+        // At most the line the old gateway was reading when it died, and its rest that the new
+        // one found on the line.
+        EXPECT_LE(logged[size_t(line)].damaged, 2);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.front(), 0) << "a report read before the kill is missing";
+        EXPECT_EQ(numbers.back(), traffic.reports - 1) << "a report after the restart is missing";
+        int gaps = 0;
+        for (size_t k = 1; k < numbers.size(); ++k) {
+            ASSERT_GT(numbers[k], numbers[k - 1]) << "report " << numbers[k] << " logged twice";
+            gaps += numbers[k] != numbers[k - 1] + 1;
+        }
+        EXPECT_LE(gaps, 1) << "reports lost outside the time the gateway was away";
+    }
+
+    std::set<int> transmitted;
+    int gatewayTelegrams = 0;
+    for (const SimReceived& r : plant.received()) {
+        if (r.msg.command != NumberedTraffic::sendCommand)
+            continue;
+        ++gatewayTelegrams;
+        EXPECT_TRUE(transmitted.insert(r.msg.data[0] << 8 | r.msg.data[1]).second)
+            << "telegram " << (r.msg.data[0] << 8 | r.msg.data[1]) << " sent twice";
+    }
+    EXPECT_GT(gatewayTelegrams, 100);
 }
 
 } // namespace

@@ -200,6 +200,12 @@ std::vector<SimReceived> PlantSim::received() const {
     return m_received;
 }
 
+std::vector<SimClock::time_point> PlantSim::lineEndTimes(int line) const {
+    checkLine(line);
+    std::lock_guard lock(m_mutex);
+    return m_lines[line].lineEnds;
+}
+
 std::vector<BlockOutcome> PlantSim::blockOutcomes() const {
     std::lock_guard lock(m_mutex);
     return m_control.blockOutcomes();
@@ -282,6 +288,8 @@ void PlantSim::serveOutput(SimClock::time_point now) {
         if (bytes.isEmpty())
             continue;
         const ssize_t written = write(line.pty->master(), bytes.constData(), bytes.size());
+        if (written > 0)
+            line.lineEnds.insert(line.lineEnds.end(), bytes.first(written).count('\r'), now);
         if (written < 0 && (errno == EAGAIN || errno == EINTR))
             line.transmitter.giveBack(std::move(bytes));
         else if (written >= 0 && written < bytes.size())

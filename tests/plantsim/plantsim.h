@@ -85,6 +85,8 @@ class PlantSim {
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const;
 
     std::vector<SimReceived> received() const;
+    // When the last character of each line the plant sent on a line left it, in sending order.
+    std::vector<SimClock::time_point> lineEndTimes(int line) const;
     std::vector<BlockOutcome> blockOutcomes() const;
     std::vector<PcBlock> pcBlocks() const;
     std::map<uint8_t, uint32_t> transportNumbers() const;
@@ -97,6 +99,7 @@ class PlantSim {
         PacedTransmitter transmitter;
         EchoSetting echo;
         uint64_t echoes = 0;
+        std::vector<SimClock::time_point> lineEnds;
         bool silent = false;
     };
 

@@ -282,6 +282,26 @@ TEST(PlantSim, LongTextTakesTheLinesTime) {
     EXPECT_GE(pc.reads().back().second - before, lineTime(count));
 }
 
+// Benchmarks measure from these times how long a line takes from the wire into the log.
+TEST(PlantSim, NotesWhenEachLineLeftTheWire) {
+    PlantSim sim(1);
+    PcPort pc(sim.devicePath(0));
+    const SimClock::time_point before = SimClock::now();
+    const canmsg20 report = telegram(zone1, 255, 0, 40, {1, 2, 3});
+    ASSERT_TRUE(sim.sendTelegram(0, report));
+    ASSERT_TRUE(sim.sendTelegram(0, report));
+    ASSERT_TRUE(pc.readUntil([&] { return pc.raw().count('\r') == 2; }, patience));
+    const qsizetype lineLength = pc.raw().size() / 2;
+
+    const std::vector<SimClock::time_point> ends = sim.lineEndTimes(0);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_GE(ends[0] - before, lineTime(lineLength));
+    // A late wake-up of the plant may note the first end late, never the second early.
+    EXPECT_GE(ends[1] - before, 2 * lineTime(lineLength));
+    EXPECT_LT(ends[0], ends[1]);
+    EXPECT_LE(ends[1], pc.reads().back().second);
+}
+
 TEST(PlantSim, RejectsScriptsItCannotPlay) {
     PlantSim sim(1);
     for (const char* script : {"line 1\n", "telegram 1 2\n", "wait soon\n", "hex 0B fault=odd\n",

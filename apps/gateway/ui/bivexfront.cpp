@@ -70,6 +70,8 @@ TBivexFront::TBivexFront(BivexFrontSource source, TLanguage& language, QWidget* 
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setFixedHeight(headerHeight);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The status column takes the width that is left, so there is nothing to scroll to.
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     for (int row = 0; row < gridRows; ++row)
