@@ -1,0 +1,140 @@
+#include "apps/setuped/ui/setupedmain.h"
+
+#include "apps/setuped/setupedlog.h"
+#include "apps/setuped/setupedtexts.h"
+#include "platform/zvpath.h"
+#include "shared/link/settingsfiles.h"
+#include "shared/link/systemsetupfile.h"
+#include "shared/link/zvsettings.h"
+#include "shared/model/zvbasic.h"
+#include "shared/services/formini.h"
+#include "shared/services/language.h"
+#include "shared/services/ui/formplacement.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tx = setupedtexts;
+
+namespace {
+
+constexpr QSize clientSize{263, 100};
+constexpr int buttonWidth = 245;
+
+} // namespace
+
+TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs)
+    : Label1(new QLabel(this)), Button1(new QPushButton(this)), Button2(new QPushButton(this)),
+      Timer1(new QTimer(this)), m_settings(settings), m_language(language),
+      m_deved(language, dialogs, this) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Zelva Setup Editor "));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setText(QStringLiteral("Edit System Setup"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setText(QStringLiteral("Edit Users"));
+    // The user table is not part of this program yet.
+    Button2->setEnabled(false);
+    for (QPushButton* button : {Button1, Button2})
+        button->setFixedWidth(buttonWidth);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(timerInterval);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Button1, 0, Qt::AlignHCenter);
+    layout->addWidget(Button2, 0, Qt::AlignHCenter);
+    setFixedSize(clientSize);
+
+    m_settings.initdirs();
+    const QString localdir = m_settings.record().dirs.localdir;
+    TFormIni::setfilename(zvpath::join(localdir, QStringLiteral("ZV20SetupEd.ini")));
+    m_presenceheld = m_presence.hold(localdir, QString::fromUtf16(presenceTitle));
+    if (!m_presenceheld)
+        qCWarning(lcSetupEd) << "Another setup editor runs on this PC; the 3D view sees one.";
+
+    connect(Button1, &QPushButton::clicked, this, [this] { m_deved.exec(); });
+    connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
+}
+
+TMain::~TMain() = default;
+
+void TMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        firstactivation();
+    }
+}
+
+void TMain::firstactivation() {
+    Label1->setText(TZVBasic::getversion());
+    loadform(*this);
+    m_properties = m_settings.getproperties();
+    m_language.setlangdir(m_properties.dirs.localdir);
+    m_language.setlanguage(m_properties.language);
+    m_deved.setsettings(m_properties.dirs.dbdir, m_properties.headline);
+    Timer1->start();
+    settexts();
+}
+
+void TMain::settexts() {
+    setWindowTitle(m_language.gettext(tx::mainCaption));
+    Button2->setText(m_language.gettext(tx::editUsers));
+    Button1->setText(m_language.gettext(tx::editSystemSetup));
+}
+
+void TMain::Timer1Timer() {
+    if (!m_settings.frontendrunning()) {
+        close();
+        return;
+    }
+    m_deved.setgfxview(m_settings.windowexists(QString::fromUtf16(viewTitle)));
+}
+
+void TMain::LoadDeviceCache() {
+    // Without a data folder the file's name would be relative to the current directory.
+    if (m_properties.dirs.dbdir == QStringView(settingsfiles::noFolder)) {
+        qCWarning(lcSetupEd) << "No data folder is set: the device cache stays empty.";
+        m_cache.LoadDeviceCache(IniDocument{});
+        return;
+    }
+    SystemSetupFile file(m_properties.dirs.dbdir);
+    file.opensetup();
+    m_cache.LoadDeviceCache(file.document());
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    Timer1->stop();
+    if (m_deved.treechanged() && m_deved.dialogs().confirm(m_language.gettext(tx::saveChanges)) &&
+        !m_deved.Button4Click()) {
+        // The error box said why; the editor stays, so the changes can still be saved.
+        event->ignore();
+        Timer1->start();
+        return;
+    }
+    if (m_deved.isVisible())
+        m_deved.done(QDialog::Rejected);
+    saveform(*this);
+    m_presence.release();
+    m_presenceheld = false;
+    event->accept();
+    Q_EMIT ended();
+}
+
+void TMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

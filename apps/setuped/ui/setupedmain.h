@@ -1,0 +1,72 @@
+#pragma once
+
+#include "apps/setuped/devicecache.h"
+#include "apps/setuped/ui/deved.h"
+#include "platform/presencelock.h"
+#include "shared/link/properties.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class TLanguage;
+class TSettings;
+class TreeDialogs;
+
+// The setup editor's main window: a small launcher for the tree window and the user table, the
+// holder of the device cache, and the watch on the main program: once a second it ends the
+// editor when the main program is gone and tells the tree window whether the 3D view runs.
+// Closing it ends the program; unsaved changes of the tree are offered for saving first.
+//
+// While it exists it holds the presence "ZV20SetupEd", by which the 3D view knows that the
+// editor runs.
+class TMain : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr char16_t presenceTitle[] = u"ZV20SetupEd";
+    static constexpr char16_t viewTitle[] = u"ZV-Gfx-RC";
+    static constexpr int timerInterval = 1000;
+
+    // `dialogs` answers the tree's questions in place of prompts and message boxes (tests).
+    TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs = nullptr);
+    ~TMain() override;
+
+    // The settings as read on the first showing.
+    const properties& settings() const { return m_properties; }
+    TDevEd& deved() { return m_deved; }
+    bool presenceheld() const { return m_presenceheld; }
+
+    // Fills the device cache from the setup file.
+    void LoadDeviceCache();
+    DeviceCache& devicecache() { return m_cache; }
+
+    QLabel* Label1;
+    QPushButton* Button1; // Edit System Setup
+    QPushButton* Button2; // Edit Users
+    QTimer* Timer1;
+
+  Q_SIGNALS:
+    // The window closed for good: the program ends.
+    void ended();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void firstactivation();
+    void settexts();
+    void Timer1Timer();
+
+    TSettings& m_settings;
+    TLanguage& m_language;
+    properties m_properties;
+    PresenceLock m_presence;
+    bool m_presenceheld = false;
+    DeviceCache m_cache;
+    TDevEd m_deved;
+    bool m_activated = false;
+};

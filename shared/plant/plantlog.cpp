@@ -1,0 +1,3 @@
+#include "shared/plant/plantlog.h"
+
+Q_LOGGING_CATEGORY(lcPlant, "zelva.plant")

@@ -1,0 +1,189 @@
+#include "apps/setuped/ui/setupedmain.h"
+
+#include "platform/presencelock.h"
+#include "platform/zvpath.h"
+#include "shared/link/systemsetupfile.h"
+#include "shared/link/zvsettings.h"
+#include "shared/model/zvbasic.h"
+#include "shared/services/language.h"
+#include "tests/setuped/plantfiles.h"
+#include "tests/setuped/scripteddialogs.h"
+#include "tests/support/capturedwarnings.h"
+#include "tests/support/guiapplication.h"
+#include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString frontEnd = u"ZV20FrontEnd"_s;
+
+class MainWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { guiApplication(); }
+
+    void SetUp() override {
+        // The main program set this PC up: settings with the data folder, the language table.
+        const QByteArray ini = "[Directorys]\r\nDatafolder=" + data.dataDir().toUtf8() + "\r\n";
+        placeFile(zvpath::join(data.localDir(), u"ZV2X.ini"_s), ini);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZELVA_PROGRAM_FOLDER "/zv20language.zvw"),
+                                zvpath::join(data.localDir(), u"zv20language.zvw"_s)));
+    }
+    void TearDown() override {
+        if (main)
+            main->hide();
+    }
+
+    void start() {
+        main = std::make_unique<TMain>(settings, language, &dialogs);
+        QObject::connect(main.get(), &TMain::ended, [this] { ended = true; });
+        main->show();
+        QCoreApplication::processEvents();
+    }
+    // Runs the event loop for up to `ms` milliseconds, or until the editor ended.
+    bool runUntilEnded(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return ended;
+    }
+    bool present(const QString& title) const { return windowPresent(data.localDir(), title); }
+
+    TestDataDir data;
+    TLanguage language;
+    TSettings settings{language};
+    ScriptedDialogs dialogs;
+    PresenceLock mainProgram;
+    std::unique_ptr<TMain> main;
+    bool ended = false;
+};
+
+TEST_F(MainWindow, EndsWithinAboutASecondWhenTheMainProgramIsNotRunning) {
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    EXPECT_TRUE(present(QString::fromUtf16(TMain::presenceTitle)));
+    ASSERT_TRUE(runUntilEnded(3000));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(present(QString::fromUtf16(TMain::presenceTitle)));
+}
+
+TEST_F(MainWindow, RunsWhileTheMainProgramRunsAndWatchesForThe3dView) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    EXPECT_TRUE(main->presenceheld());
+    EXPECT_EQ(main->windowTitle(), u"Zelva Setup Editor "_s);
+    EXPECT_EQ(main->Label1->text(), TZVBasic::getversion());
+    EXPECT_EQ(main->Button1->text(), u"Edit System Setup"_s);
+    EXPECT_EQ(main->Button2->text(), u"Edit Users"_s);
+    EXPECT_FALSE(main->Button2->isEnabled());
+    EXPECT_EQ(main->settings().dirs.dbdir, data.dataDir());
+    QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER));
+    EXPECT_TRUE(main->grab().save(QStringLiteral(SCREENSHOT_FOLDER "/setupedmain.png")));
+
+    EXPECT_FALSE(runUntilEnded(1300));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->deved().gfxview());
+    PresenceLock view;
+    ASSERT_TRUE(view.hold(data.localDir(), QString::fromUtf16(TMain::viewTitle)));
+    EXPECT_FALSE(runUntilEnded(1200));
+    EXPECT_TRUE(main->deved().gfxview());
+}
+
+TEST_F(MainWindow, EditSystemSetupShowsTheTreeWindowModally) {
+    saveSmallPlant(data.dataDir(), language);
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    bool wasModal = false;
+    QTimer::singleShot(200, main.get(), [&] {
+        wasModal = main->deved().isVisible() && main->deved().isModal();
+        main->deved().done(0);
+    });
+    main->Button1->click();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(main->deved().tree().nodecount(), 10);
+    main->LoadDeviceCache();
+    EXPECT_EQ(main->devicecache().cachecount(), 8);
+}
+
+TEST_F(MainWindow, TheEndWhileTheTreeWindowIsOpenOffersUnsavedChangesForSaving) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    dialogs.confirmations = {true};
+    QTimer::singleShot(200, main.get(), [&] {
+        dialogs.answer({"4"});
+        main->deved().Button1->click();
+        mainProgram.release();
+    });
+    main->Button1->click(); // returns once the end closed the tree window
+    ASSERT_TRUE(runUntilEnded(3000));
+    EXPECT_EQ(dialogs.questions, QStringList{u"Save the changes to the system setup?"_s});
+    EXPECT_TRUE(
+        fileContent(SystemSetupFile::path(data.dataDir())).contains("Dev0001=DevCC04Z000S000"));
+    EXPECT_FALSE(main->deved().isVisible());
+}
+
+TEST_F(MainWindow, ChangesTheUserDoesNotWantAreNotSaved) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    main->deved().show();
+    dialogs.answer({"4"});
+    main->deved().Button1->click();
+    main->close();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_FALSE(QFile::exists(SystemSetupFile::path(data.dataDir())));
+}
+
+TEST_F(MainWindow, AFailedSaveAtTheEndKeepsTheEditorOpen) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    main->deved().show();
+    dialogs.answer({"4"});
+    main->deved().Button1->click();
+    ASSERT_TRUE(QDir().mkpath(SystemSetupFile::path(data.dataDir()))); // cannot be written
+    dialogs.confirmations = {true};
+    main->close();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.front().startsWith(u"The setup could not be saved: "_s));
+    EXPECT_TRUE(main->deved().treechanged());
+    // Asked again at the next end, the user lets the changes go.
+    mainProgram.release();
+    ASSERT_TRUE(runUntilEnded(3000));
+    EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
+TEST_F(MainWindow, WithoutADataFolderNothingIsReadOrWritten) {
+    placeFile(zvpath::join(data.localDir(), u"ZV2X.ini"_s), "[Directorys]\r\n");
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    CapturedWarnings warnings("zelva.setuped");
+    main->LoadDeviceCache();
+    EXPECT_EQ(main->devicecache().cachecount(), -1);
+    EXPECT_EQ(warnings.messages().size(), 1);
+    main->deved().show();
+    EXPECT_EQ(dialogs.errors, QStringList{u"The setup could not be loaded: none"_s});
+    dialogs.answer({"4"});
+    main->deved().Button1->click();
+    EXPECT_FALSE(main->deved().Button4Click());
+    EXPECT_EQ(dialogs.errors.size(), 2);
+}
+
+} // namespace
