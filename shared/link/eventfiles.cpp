@@ -6,6 +6,7 @@
 #include "shared/link/eventlog.h"
 #include "shared/link/eventrecord.h"
 #include "shared/link/eventrepair.h"
+#include "shared/model/zvclock.h"
 
 #include <QDir>
 
@@ -17,24 +18,35 @@ QString EventFiles::eventpath(ZvDateTime t) const { return zvpath::join(m_folder
 
 ZvResult EventFiles::openeventwrite(ZvDateTime t) {
     const std::lock_guard lock(m_mutex);
-    return openWriterLocked(t);
+    // As eventdbname: a time outside the plant's stands for now.
+    return openWriterLocked(eventTimeNamesItsFile(t) ? t : zvclock::now());
 }
 
 ZvResult EventFiles::openWriterLocked(ZvDateTime t) {
-    const QString path = eventpath(t);
+    const EventMonth month = eventMonthOf(t);
     // The file stays open from event to event; a file deleted or put in place by another
     // program meanwhile is followed by its name.
-    if (m_writer.isOpen() && m_writer.path() == path &&
-        m_writer.reopenIfReplaced() != RecordFile::Follow::Lost)
-        return ZvResult::Done;
+    if (m_writer.isOpen() && month == m_writerMonth) {
+        const RecordFile::Follow follow = m_writer.reopenIfReplaced();
+        if (follow == RecordFile::Follow::Same)
+            return ZvResult::Done;
+        m_appendAt = -1;
+        if (follow == RecordFile::Follow::Reopened)
+            return ZvResult::Done;
+    }
     m_writer.close();
+    m_writerMonth = -1;
+    m_appendAt = -1;
     // The folder is made with the first event ever; an existing one is no error.
     QDir().mkpath(m_folder);
-    return m_writer.open(path, RecordFile::Access::Create) ? ZvResult::Done : ZvResult::NotFound;
+    if (!m_writer.open(zvpath::join(m_folder, eventFileName(month)), RecordFile::Access::Create))
+        return ZvResult::NotFound;
+    m_writerMonth = month;
+    return ZvResult::Done;
 }
 
 ZvResult EventFiles::appendLocked(const event20& record) {
-    const int64_t size = m_writer.size();
+    const int64_t size = m_appendAt >= 0 ? m_appendAt : m_writer.size();
     if (size < 0)
         return ZvResult::Refused;
     // A torn record left at the end by a crash is overwritten, so that the file stays on the
@@ -42,8 +54,10 @@ ZvResult EventFiles::appendLocked(const event20& record) {
     const int64_t pos = size / eventRecordSize * eventRecordSize;
     if (!m_writer.writeAt(pos, &record, eventRecordSize)) {
         m_writer.truncate(pos);
+        m_appendAt = -1;
         return ZvResult::Refused;
     }
+    m_appendAt = pos + eventRecordSize;
     if (pos != size)
         qCWarning(eventCategory).noquote()
             << QStringLiteral("%1: torn record of %2 byte(s) at the end overwritten")
@@ -156,10 +170,14 @@ ZvResult EventFiles::repaireventfile() {
     const std::optional<QStringList> names = eventFileNames(m_folder);
     if (!names || names->isEmpty())
         return ZvResult::Refused;
+    // The repair may shorten the file in place.
+    m_appendAt = -1;
     return repairEventFile(zvpath::join(m_folder, names->last()));
 }
 
 void EventFiles::closeall() {
     const std::lock_guard lock(m_mutex);
     m_writer.close();
+    m_writerMonth = -1;
+    m_appendAt = -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/recordfile.h"
+#include "shared/link/eventfilename.h"
 #include "shared/model/event20.h"
 #include "shared/model/resultcodes.h"
 #include "shared/model/zvdatetime.h"
@@ -74,6 +75,11 @@ class EventFiles {
     const qsizetype m_pendingLimit;
     mutable std::mutex m_mutex;
     RecordFile m_writer;
+    // The month of the open file, and where its next record goes (-1: ask the file). Events
+    // come by the hundred thousand when a backlog is worked off; neither the name nor the size
+    // is asked again for each while the file under the name stays the same.
+    EventMonth m_writerMonth = -1;
+    int64_t m_appendAt = -1;
     std::deque<event20> m_pending; // check bytes filled in, oldest first
     EventWriteStatus m_status;
     bool m_failing = false; // the latest attempt left events kept back or lost

@@ -1,37 +1,16 @@
 #include "shared/services/inifallback.h"
 
 #include "shared/model/hexdigit.h"
+#include "shared/services/windows1252.h"
 #include "shared/services/zvutf8.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes map to the
-// control characters of the same number, as Windows itself does.
-constexpr std::array<char16_t, 32> cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar cp1252Char(uint8_t byte) {
-    if (byte >= 0x80 && byte < 0xA0)
-        return QChar(cp1252High[byte - 0x80]);
-    return QChar(byte);
-}
-
-QString windows1252ToUnicode(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes)
-        text.append(cp1252Char(static_cast<uint8_t>(byte)));
-    return text;
-}
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -68,7 +47,7 @@ class RtfReader {
             } else if (c == '\\') {
                 controlSymbol();
             } else if (c != '\r' && c != '\n') {
-                put(cp1252Char(static_cast<uint8_t>(c)));
+                put(windows1252::toUnicode(static_cast<uint8_t>(c)));
             }
         }
         return m_out;
@@ -100,7 +79,7 @@ class RtfReader {
                 m_pos + 1 < m_in.size() ? hexDigitValue(static_cast<uint8_t>(m_in[m_pos + 1])) : -1;
             if (high >= 0 && low >= 0) {
                 m_pos += 2;
-                put(cp1252Char(static_cast<uint8_t>(high * 16 + low)));
+                put(windows1252::toUnicode(static_cast<uint8_t>(high * 16 + low)));
             }
             break;
         }
@@ -213,7 +192,7 @@ QString decodeText(const QByteArray& bytes, qsizetype* droppedBytes) {
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return windows1252ToUnicode(bytes);
+    return windows1252::toUnicode(bytes);
 }
 
 // CR LF, CR and LF each end a line; a break at the very end opens no further line.

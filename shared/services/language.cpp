@@ -2,6 +2,7 @@
 
 #include "platform/zvpath.h"
 #include "shared/model/langrecord.h"
+#include "shared/services/windows1252.h"
 
 #include <QDebug>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <string>
 
 namespace {
 
@@ -21,14 +21,23 @@ constexpr qint64 recordsPerRead = languageTextCount;
 
 constexpr int lastText = TLanguage::textCount - 1;
 
-QString recordText(langrecord& record) {
-    // A text that fills every unit has no terminator of its own; the last unit is sacrificed.
-    record.text[std::size(record.text) - 1] = 0;
-    return QString::fromUtf16(record.text,
-                              qsizetype(std::char_traits<char16_t>::length(record.text)));
-}
-
 } // namespace
+
+LanguageRecordFields readLanguageRecord(const langrecord& record) {
+    LanguageRecordFields fields;
+    fields.number = std::min<int>(record.textnr, lastText);
+    fields.language = std::min<int>(record.language, languageCount - 1);
+    fields.location = windows1252::toUnicode(QByteArrayView(
+        record.location, qsizetype(strnlen(record.location, std::size(record.location)))));
+    fields.testvalue = record.testvalue;
+    // The last unit is sacrificed so that the text always ends.
+    const std::size_t units = std::size(record.text) - 1;
+    std::size_t length = 0;
+    while (length < units && record.text[length] != 0)
+        ++length;
+    fields.text = QString::fromUtf16(record.text, qsizetype(length));
+    return fields;
+}
 
 TLanguage::TLanguage() {
     m_tables.push_back(std::make_unique<const TextTable>());
@@ -77,7 +86,8 @@ void TLanguage::loadlanguage(uint8_t code) {
                         sizeof(langrecord));
             if (record.language != code)
                 continue;
-            (*table)[std::min<int>(record.textnr, lastText)] = recordText(record);
+            const LanguageRecordFields fields = readLanguageRecord(record);
+            (*table)[std::size_t(fields.number)] = fields.text;
         }
         done += got;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/model/langrecord.h"
+
 #include <QString>
 
 #include <array>
@@ -8,6 +10,18 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+// A record of a language file as every reader takes it: number and language clamped to the
+// table, the text ended at its last unit at the latest (a text that fills every unit has no
+// terminator of its own), the location read as Windows-1252, the code page it is stored in.
+struct LanguageRecordFields {
+    int number;
+    int language;
+    QString location;
+    uint16_t testvalue;
+    QString text;
+};
+LanguageRecordFields readLanguageRecord(const langrecord& record);
 
 // One entry of the language chooser: what the user reads and the language code it stands for.
 struct LanguageChoice {

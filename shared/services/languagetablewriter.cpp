@@ -1,11 +1,16 @@
 #include "shared/services/languagetablewriter.h"
 
+#include "shared/services/windows1252.h"
+
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcLanguageTable, "zelva.language", QtWarningMsg)
 
 namespace {
 
@@ -27,19 +32,17 @@ QString lookup(const LanguageTextMap& map, int number) {
     return it == map.end() ? QString() : it->second;
 }
 
-// Cutting between the two halves of a surrogate pair would leave a character that no reader
-// can show; the whole pair goes instead.
-QString cutToUnits(const QString& text, int units) {
-    if (text.size() <= units)
-        return text;
-    if (text.at(units - 1).isHighSurrogate())
-        --units;
-    return text.left(units);
-}
-
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
 } // namespace
+
+QString cutLanguageText(const QString& text, int units) {
+    if (text.size() <= units)
+        return text;
+    if (units > 0 && text.at(units - 1).isHighSurrogate())
+        --units;
+    return text.left(units);
+}
 
 QString languageColumnName(int code) {
     if (code < 0 || code >= languageCount)
@@ -56,9 +59,8 @@ langrecord buildLanguageRecord(const LanguageTableSource& source, int number, in
     record.language = uint8_t(language);
     record.testvalue = 0;
 
-    // The location is informative only; characters outside Latin-1 become '?'.
     const QByteArray location =
-        lookup(source.locations, number).left(languageLocationBytes).toLatin1();
+        windows1252::fromUnicode(lookup(source.locations, number).left(languageLocationBytes));
     std::memcpy(record.location, location.constData(),
                 std::min<std::size_t>(std::size_t(location.size()), languageLocationBytes));
 
@@ -69,9 +71,20 @@ langrecord buildLanguageRecord(const LanguageTableSource& source, int number, in
         if (isBlank(text))
             text = english;
     }
-    text = cutToUnits(text, languageTextUnits);
+    text = cutLanguageText(text, languageTextUnits);
     std::memcpy(record.text, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
     return record;
+}
+
+std::vector<int> unstorableLocations(const LanguageTableSource& source) {
+    std::vector<int> numbers;
+    for (const auto& [number, location] : source.locations) {
+        qsizetype lost = 0;
+        windows1252::fromUnicode(location.left(languageLocationBytes), &lost);
+        if (lost > 0 && number < languageTextCount)
+            numbers.push_back(number);
+    }
+    return numbers;
 }
 
 QByteArray buildLanguageTable(const LanguageTableSource& source) {
@@ -86,6 +99,12 @@ QByteArray buildLanguageTable(const LanguageTableSource& source) {
 }
 
 bool writeLanguageTable(const QString& path, const LanguageTableSource& source, QString* error) {
+    for (const int number : unstorableLocations(source))
+        qCWarning(lcLanguageTable).noquote()
+            << QStringLiteral("%1: the location of text %2 has characters that Windows-1252 "
+                              "cannot hold; they are stored as '?'")
+                   .arg(path)
+                   .arg(number);
     const QByteArray table = buildLanguageTable(source);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(table) != table.size() || !file.commit()) {

@@ -31,17 +31,27 @@ struct LanguageTableSource {
     LanguageTextMap locations;
 };
 
+// The first `units` UTF-16 units of a text, one fewer where the cut would split a surrogate
+// pair: half a pair is a character no reader can show.
+QString cutLanguageText(const QString& text, int units);
+
 // The record of text `number` in `language` as it goes into the file. A number without an
 // English text is empty in every language; a translation that is missing (or a single blank)
-// takes the English text. Texts are cut to 59 units, never through a surrogate pair.
+// takes the English text. Texts are cut to 59 units, never through a surrogate pair. The
+// location is stored in Windows-1252; what that code page cannot hold becomes '?'.
 langrecord buildLanguageRecord(const LanguageTableSource& source, int number, int language);
+
+// The numbers whose location (as stored, its first 30 characters) holds characters that
+// Windows-1252 cannot hold, in ascending order.
+std::vector<int> unstorableLocations(const LanguageTableSource& source);
 
 // All 32 languages of 2048 records, language 0 first, numbers in order (10223616 bytes).
 QByteArray buildLanguageTable(const LanguageTableSource& source);
 
 // Writes the whole table to a temporary file beside `path` and renames it into place, so a
 // reader sees the old table or the new one, never a half-written file. False (with the reason)
-// when the file could not be written; the old file then stays as it was.
+// when the file could not be written; the old file then stays as it was. Locations that lost
+// characters are reported as a warning of "zelva.language".
 bool writeLanguageTable(const QString& path, const LanguageTableSource& source, QString* error);
 
 // The readable text source of one language, UTF-8, one text a line: <number><TAB><text>.

@@ -364,7 +364,9 @@ TEST_F(ZCommTest, LineErrorsAreReportedOnceJustBeforeTheRead) {
     comm.injectLineErrors(comm::FrameError | comm::Overrun);
     EXPECT_EQ(comm.GetQCountIn(), 0u) << "looking at the queue does not swallow errors";
     ASSERT_TRUE(pty.send("ab\r"));
-    ASSERT_TRUE(waitQueued(comm, 3));
+    // The count includes what the driver still holds; the notice comes once the port's thread
+    // has taken the text.
+    ASSERT_TRUE(processUntil([this] { return notices > 0 && comm.GetQCountIn() == 3; }));
 
     EXPECT_EQ(comm.GetText(), "ab\r") << "the read goes on";
     ASSERT_EQ(errors.size(), 1u);

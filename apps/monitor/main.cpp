@@ -1,0 +1,18 @@
+// ZV20Sonde, the message-log monitor: started bare, as "ZV20Sonde online" by the main program,
+// or as "ZV20Sonde time <days> Z<zone>" by the history viewer.
+#include "apps/monitor/ui/sondemain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Sonde"));
+
+    SondeOptions options;
+    options.arguments = QCoreApplication::arguments().mid(1);
+    TMain main(std::move(options));
+    QObject::connect(&main, &TMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main.show();
+    main.activateWindow();
+    return app.exec();
+}
