@@ -94,7 +94,7 @@ TEST_F(TreeWindow, TheFirstShowingLoadsTheSetupFileAndShowsItsTree) {
     EXPECT_TRUE(window.Load1->isEnabled());
     EXPECT_TRUE(window.Save1->isEnabled());
     EXPECT_FALSE(window.LoadfromCC1->isEnabled());
-    EXPECT_FALSE(window.Print1->isEnabled());
+    EXPECT_TRUE(window.Print1->isEnabled());
     EXPECT_FALSE(window.treechanged());
     window.resize(458, 700);
     saveScreenshot(u"deved_smallplant.png"_s);

@@ -3,6 +3,7 @@
 #include "apps/setuped/setupedtexts.h"
 #include "apps/setuped/setuptreefile.h"
 #include "apps/setuped/ui/devtreeview.h"
+#include "apps/setuped/ui/setupprintform.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
 
@@ -54,9 +55,8 @@ TDevEd::TDevEd(TLanguage& language, TreeDialogs* dialogs, QWidget* parent)
     Print1 = File1->addAction(QStringLiteral("Print"));
     File1->addSeparator();
     Quit1 = File1->addAction(QStringLiteral("Quit"));
-    // The download from a central control and the printout are not part of this program yet.
+    // The download from a central control is not part of this program yet.
     LoadfromCC1->setEnabled(false);
-    Print1->setEnabled(false);
 
     auto* row = new QHBoxLayout;
     for (QPushButton* button : {Button1, Button2, Button8, Button3, Button6, Button7})
@@ -81,6 +81,8 @@ TDevEd::TDevEd(TLanguage& language, TreeDialogs* dialogs, QWidget* parent)
     connect(Button7, &QPushButton::clicked, TreeView1, &DevTreeView::collapseeverything);
     connect(Load1, &QAction::triggered, this, [this] { Button5Click(); });
     connect(Save1, &QAction::triggered, this, [this] { Button4Click(); });
+    connect(Print1, &QAction::triggered, this,
+            [this] { TSetupPrint(m_language, this).PrintSetup(m_dataFolder, m_headline); });
     connect(Quit1, &QAction::triggered, this, &QDialog::close);
     // Queued: the view's items are built anew, which must not happen inside its drop event.
     connect(
@@ -92,9 +94,34 @@ TDevEd::TDevEd(TLanguage& language, TreeDialogs* dialogs, QWidget* parent)
                 refresh();
         },
         Qt::QueuedConnection);
+
+    m_propmask = std::make_unique<TPropMask>(m_tree, *m_dialogs, language, nullptr,
+                                             TPropMask::Clock{}, this);
+    m_propmask->treechanged = [this](std::optional<SlotIndex> select) { refresh(select); };
+    m_propmask->selectdevice = [this](uint16_t id) {
+        const std::vector<SlotIndex> found = m_tree.selectdevice(id);
+        if (!found.empty())
+            refresh(found.front());
+    };
+    m_propmask->renumber = [this] {
+        m_tree.renumber();
+        refresh();
+    };
+    m_propmask->escape = [this] { close(); };
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { showproperties(); });
 }
 
 TDevEd::~TDevEd() = default;
+
+void TDevEd::showproperties() {
+    const std::optional<SlotIndex> slot = TreeView1->selectedslot();
+    if (!slot)
+        return;
+    m_propmask->ShowNodeProperties(m_tree.getdevice(slotnumber(*slot)));
+    if (isVisible() && !m_propmask->isVisible())
+        m_propmask->show();
+    TreeView1->setFocus();
+}
 
 void TDevEd::setsettings(const QString& dataFolder, const QString& headline) {
     m_dataFolder = dataFolder;
@@ -136,6 +163,7 @@ void TDevEd::settexts() {
 void TDevEd::refresh(std::optional<SlotIndex> select) {
     TreeView1->showtree(select);
     Edit1->setText(m_tree.status());
+    showproperties();
     TreeView1->setFocus();
 }
 
@@ -163,5 +191,6 @@ QPoint TDevEd::promptplace() const {
 void TDevEd::done(int result) {
     // Esc, menu Quit and the close box all end here.
     saveform(*this);
+    m_propmask->hide();
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/setuped/devicetree.h"
+#include "apps/setuped/ui/propmask.h"
 #include "apps/setuped/ui/valueprompt.h"
 #include "apps/setuped/ui/widgetdialogs.h"
 
@@ -44,8 +45,16 @@ class TDevEd : public QDialog {
     bool Button4Click();
 
     // Whether the 3D view's navigation window exists, for the live edit link.
-    void setgfxview(bool present) { m_gfxview = present; }
+    void setgfxview(bool present) {
+        m_gfxview = present;
+        m_propmask->setgfxview(present);
+    }
     bool gfxview() const { return m_gfxview; }
+
+    // The property form of the selected node.
+    TPropMask& propmask() { return *m_propmask; }
+    // Shows the selected node in the property form and the form beside the tree.
+    void showproperties();
 
     QLineEdit* Edit1; // status line
     DevTreeView* TreeView1;
@@ -86,4 +95,5 @@ class TDevEd : public QDialog {
     QString m_headline;
     bool m_activated = false;
     bool m_gfxview = false;
+    std::unique_ptr<TPropMask> m_propmask;
 };

@@ -83,6 +83,7 @@ void TMain::firstactivation() {
     m_language.setlangdir(m_properties.dirs.localdir);
     m_language.setlanguage(m_properties.language);
     m_deved.setsettings(m_properties.dirs.dbdir, m_properties.headline);
+    m_deved.propmask().setfolders(m_properties.dirs.localdir, m_properties.dirs.dbdir);
     Timer1->start();
     settexts();
 }

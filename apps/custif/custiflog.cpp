@@ -1,0 +1,3 @@
+#include "apps/custif/custiflog.h"
+
+Q_LOGGING_CATEGORY(lcCustIf, "zelva.custif")

@@ -1,0 +1,30 @@
+#include "apps/setuped/printvalues.h"
+
+#include "shared/plant/bcd.h"
+#include "shared/services/language.h"
+
+namespace printvalues {
+
+QString letter(int value) { return QString(QChar(u'A' + value)); }
+
+QString destination(int32_t field) {
+    bool damaged = false;
+    const auto raw = static_cast<uint32_t>(field);
+    const int32_t number = bcdtoint(raw, damaged);
+    if (damaged)
+        return QStringLiteral("%1").arg(raw, 6, 16, QLatin1Char('0')).toUpper();
+    return QString::number(number);
+}
+
+QString checkbox(const QString& label, bool marked) {
+    return label + (marked ? QStringLiteral(": [X]") : QStringLiteral(": [  ]"));
+}
+
+QString listtext(const TLanguage& language, int value, int low, int high, int first,
+                 const QString& fallback) {
+    if (value < low || value > high)
+        return fallback;
+    return language.gettext(first + value);
+}
+
+} // namespace printvalues

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "apps/setuped/devicetree.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// How the property form's record pages show the fields of a central control, a zone, a station
+// or a diverter: which list entry a value selects (a value the list does not know selects the
+// list's fallback entry), the coded numbers as text, and the lists of devices of the node's
+// central control. Nothing here writes a record.
+namespace recorddisplay {
+
+// Entry v for 0..last, else the fallback entry.
+int listentry(int value, int last, int fallback);
+// Digits 1..6 are entries 0..5; anything else "???" (entry 6).
+int digitsentry(uint8_t digits);
+// The dial modes in the list's order; anything else "???".
+int dialentry(uint8_t dial);
+int sendrfidentry(uint8_t sendrfid);
+int umlgrundentry(uint8_t umlgrund);
+// Bits 1 and 2 of the arrival signal.
+int aksentry(uint8_t aks);
+// The motor's type byte (parameter byte 1).
+QString motortype(uint8_t code);
+
+// A BCD coded number as its decimal digits; with a nibble above 9 its hexadecimal digits, at
+// least six.
+QString bcdtext(int32_t value);
+// Tenths as a real number: 25 reads "2.5", 30 reads "3".
+QString tenthstext(int value);
+// A stored colour (0x00BBGGRR) by name, or "$00BBGGRR" when it has none.
+QString colourname(uint32_t colour);
+
+// A list of the devices of the central control, as the form's device lists show it.
+enum class DeviceListMode : uint8_t {
+    Devices = 0,      // addresses 1..249: stations and diverters
+    Stations = 1,     // addresses 1..127
+    StationsOrCc = 2, // as Stations, with an entry "CC"
+    Diverters = 3,    // addresses 128..249
+};
+struct DeviceList {
+    QStringList entries; // ends in "----"
+    int selected = -1;   // the entry shown
+    int slot = -1;       // the cache slot of the selected device, -1 for none
+};
+// Slot 0 (the root) is never listed; with several devices at the address the last one in slot
+// order stays selected; without one "----" is.
+DeviceList devicelist(const DeviceTree& tree, uint8_t cc, DeviceListMode mode, uint8_t value);
+
+// The blower device list shows "CC" for 0, "----" for 255 and "A" with the number for an
+// address that has no device in the central control; the text is set in place of an entry.
+struct BlowerDevice {
+    DeviceList list;
+    QString text; // empty when an entry is selected
+};
+BlowerDevice blowerdevice(const DeviceTree& tree, uint8_t cc, uint8_t value);
+
+} // namespace recorddisplay

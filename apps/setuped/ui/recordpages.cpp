@@ -1,0 +1,445 @@
+#include "apps/setuped/ui/recordpages.h"
+
+#include "apps/setuped/recorddisplay.h"
+#include "shared/model/deviceid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace rd = recorddisplay;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int noneText = 581;
+constexpr int unknownText = 580;
+const Entries none{{noneText, {}}};
+const Entries unknown{{unknownText, {}}};
+
+Entries inputs() { return fixedentries({"A", "B", "C", "D", "E", "F", "G", "H", "---"}); }
+Entries numbers(int last, const char* tail) {
+    Entries entries;
+    for (int n = 0; n <= last; ++n)
+        entries.push_back({-1, QString::number(n)});
+    if (tail)
+        entries.push_back({-1, QString::fromLatin1(tail)});
+    return entries;
+}
+Entries devices() { return {}; }
+Caption text(int number, const char* suffix = "") { return {number, QString::fromLatin1(suffix)}; }
+Caption fixed(const char* caption) { return {-1, QString::fromLatin1(caption)}; }
+
+QFormLayout* formon(QWidget* widget) {
+    auto* form = new QFormLayout(widget);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
+QWidget* tab(QTabWidget* tabs, FieldPanel& panel, const Caption& caption) {
+    auto* page = new QWidget;
+    tabs->addTab(page, panel.text(caption));
+    panel.tabcaption(page, caption);
+    return page;
+}
+
+QGroupBox* group(QWidget* parent, QBoxLayout* layout, FieldPanel& panel, const Caption& caption) {
+    auto* box = new QGroupBox(parent);
+    panel.caption(box, caption);
+    layout->addWidget(box);
+    return box;
+}
+
+// Eight boxes A to H showing the bits of one field.
+void bitboxes(FieldPanel& panel, QFormLayout* form, const QString& name, const Caption& label) {
+    auto* row = new QWidget;
+    auto* boxes = new QHBoxLayout(row);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    for (int bit = 0; bit < 8; ++bit) {
+        QCheckBox* box =
+            panel.check(row, name + QString::number(bit), {-1, QString(QChar(u'A' + bit))});
+        boxes->addWidget(box);
+    }
+    auto* title = new QLabel;
+    form->addRow(title, row);
+    panel.caption(title, label);
+}
+
+} // namespace
+
+RecordPages::RecordPages(const TLanguage& language, const DeviceTree& tree)
+    : m_panel(language), m_tree(tree), m_cc(new QWidget), m_zone(new QWidget),
+      m_station(new QWidget), m_diverter(new QWidget) {
+    buildcc();
+    buildzone();
+    buildstation();
+    builddiverter();
+    m_panel.settexts();
+}
+
+void RecordPages::buildcc() {
+    auto* layout = new QVBoxLayout(m_cc);
+    QFormLayout* lang = formon(group(m_cc, layout, m_panel, text(360)));
+    m_panel.combo(lang, u"menulang"_s, text(365), textrange(620, 622) + unknown);
+    m_panel.combo(lang, u"statlang"_s, text(366), textrange(620, 628) + unknown);
+    QFormLayout* signals_ = formon(group(m_cc, layout, m_panel, text(361)));
+    m_panel.combo(signals_, u"feuerrs"_s, text(367), inputs());
+    m_panel.combo(signals_, u"feuerrx"_s, text(368), textrange(650, 651) + none);
+    m_panel.combo(signals_, u"alarmrs"_s, text(369), inputs());
+    m_panel.combo(signals_, u"alarmrx"_s, text(370), textrange(650, 651) + none);
+    m_panel.combo(signals_, u"relaisdev"_s, text(371), devices());
+    m_panel.combo(signals_, u"relaisaks"_s, text(372), numbers(6, "---"));
+    QFormLayout* digits = formon(group(m_cc, layout, m_panel, text(362)));
+    m_panel.combo(digits, u"digits"_s, text(362),
+                  fixedentries({"1", "2", "3", "4", "5", "6", "???"}));
+    QGroupBox* printerbox = group(m_cc, layout, m_panel, text(363));
+    QFormLayout* printer = formon(printerbox);
+    auto* pairs = new QWidget;
+    auto* row = new QHBoxLayout(pairs);
+    row->setContentsMargins(0, 0, 0, 0);
+    QCheckBox* shortprot = m_panel.check(pairs, u"prtprotshort"_s, text(373));
+    QCheckBox* longprot = m_panel.check(pairs, u"prtprot"_s, text(374));
+    QCheckBox* endless = m_panel.check(pairs, u"prtendlos"_s, text(375));
+    QCheckBox* sheet = m_panel.check(pairs, u"prtendlossheet"_s, text(376));
+    for (QCheckBox* box : {shortprot, longprot, endless, sheet})
+        row->addWidget(box);
+    printer->addRow(pairs);
+    // The boxes of a pair always show opposite states.
+    const auto opposite = [](QCheckBox* a, QCheckBox* b) {
+        QObject::connect(a, &QCheckBox::toggled, b, [b](bool on) { b->setChecked(!on); });
+        QObject::connect(b, &QCheckBox::toggled, a, [a](bool on) { a->setChecked(!on); });
+    };
+    opposite(longprot, shortprot);
+    opposite(endless, sheet);
+    m_panel.edit(printer, u"prtzeilen"_s, text(377));
+    QFormLayout* others = formon(group(m_cc, layout, m_panel, text(364)));
+    m_panel.combo(others, u"emptymode"_s, text(378), textrange(652, 653) + none);
+    m_panel.combo(others, u"masterccrs"_s, text(379), none + textrange(654, 657));
+    m_panel.combo(others, u"powermax"_s, text(380), fixedentries({"---", "1", "2", "3"}));
+    others->addRow(m_panel.check(m_cc, u"historyon"_s, text(381)));
+    others->addRow(m_panel.check(m_cc, u"canlong"_s, text(382)));
+    m_panel.combo(others, u"statbycc"_s, text(396), devices());
+    layout->addStretch();
+}
+
+void RecordPages::buildzone() {
+    auto* layout = new QHBoxLayout(m_zone);
+    auto* left = new QWidget;
+    QFormLayout* form = formon(left);
+    layout->addWidget(left);
+    m_panel.combo(form, u"rootdev"_s, text(383), devices());
+    const std::array<const char*, 7> numbered{"segnr",    "lumpdest", "glumpdest", "fixdest1",
+                                              "fixdest2", "suchzeit", "rauszeit"};
+    for (size_t n = 0; n < numbered.size(); ++n)
+        m_panel.edit(form, QString::fromLatin1(numbered[n]), text(384 + static_cast<int>(n)));
+    m_panel.combo(form, u"fahrroutine"_s, text(391), textrange(660, 663) + none);
+    form->addRow(m_panel.check(left, u"Aerror"_s, text(392)));
+    form->addRow(m_panel.check(left, u"Berror"_s, text(393)));
+    form->addRow(m_panel.check(left, u"Perror"_s, text(394)));
+    form->addRow(m_panel.check(left, u"itmalarm"_s, text(397)));
+    auto* multi = new QGroupBox(left);
+    m_panel.caption(multi, text(511));
+    QFormLayout* mc = formon(multi);
+    m_panel.edit(mc, u"MCanz"_s, text(512));
+    m_panel.edit(mc, u"MCzeit"_s, text(513));
+    m_panel.edit(mc, u"MCmax"_s, text(514));
+    mc->addRow(m_panel.check(multi, u"MCoverbook"_s, text(515)));
+    form->addRow(multi);
+
+    auto* blowers = new QTabWidget;
+    layout->addWidget(blowers);
+    QFormLayout* b1 = formon(tab(blowers, m_panel, text(395, " 1")));
+    m_panel.combo(b1, u"blowertyp"_s, text(500), textrange(665, 670) + none);
+    m_panel.combo(b1, u"blowerdev"_s, text(501), devices())->setEditable(true);
+    m_panel.combo(b1, u"blowerGU"_s, text(502), inputs());
+    m_panel.combo(b1, u"blowerMZ"_s, text(503), numbers(9, "---"));
+    m_panel.combo(b1, u"blowermotnr"_s, text(504), textrange(675, 677) + none);
+    m_panel.edit(b1, u"blowerauszeit"_s, text(505));
+    m_panel.edit(b1, u"blowernachlzeit"_s, text(506));
+    m_panel.edit(b1, u"speed"_s, text(507));
+    m_panel.edit(b1, u"frequenz"_s, text(508));
+    auto* caps = new QWidget;
+    auto* caprow = new QHBoxLayout(caps);
+    caprow->setContentsMargins(0, 0, 0, 0);
+    const std::array<const char*, 5> capnames{" S ", " B ", "GB ", "LU", "ADiv"};
+    for (size_t bit = 0; bit < capnames.size(); ++bit)
+        caprow->addWidget(
+            m_panel.check(caps, u"blowercap"_s + QString::number(bit), fixed(capnames[bit])));
+    auto* captitle = new QLabel;
+    m_panel.caption(captitle, text(509));
+    b1->addRow(captitle, caps);
+    m_panel.combo(b1, u"phasenwd"_s, text(510), inputs());
+    // The second blower's fields are not shown: the page stays as a place holder.
+    tab(blowers, m_panel, text(395, " 2"));
+}
+
+void RecordPages::buildstation() {
+    auto* layout = new QVBoxLayout(m_station);
+    auto* head = new QWidget;
+    QFormLayout* form = formon(head);
+    layout->addWidget(head);
+    m_stationbefore = m_panel.edit(form, u"devicebefore"_s, text(516));
+    m_stationdir = m_panel.combo(form, u"dir"_s, text(517), numbers(15, "----"));
+    m_stationdir->setEditable(true);
+    m_stationdist = m_panel.edit(form, u"dist"_s, text(518));
+    m_panel.combo(form, u"oben"_s, text(519), textrange(680, 681) + none);
+    m_panel.combo(form, u"traffic"_s, text(520), none + textrange(682, 684) + unknown);
+    m_panel.combo(form, u"userstate"_s, text(521), textrange(685, 690) + none);
+
+    auto* pages = new QTabWidget;
+    pages->setObjectName(u"stationpages"_s);
+    layout->addWidget(pages, 1);
+    auto* send = tab(pages, m_panel, text(522));
+    auto* sendlayout = new QVBoxLayout(send);
+    auto* slots_ = new QTabWidget;
+    sendlayout->addWidget(slots_);
+    for (int k = 0; k < 3; ++k) {
+        const QString n = QString::number(k);
+        QFormLayout* slot = formon(tab(slots_, m_panel, {523, u" "_s + n}));
+        m_panel.combo(slot, u"sendcmd"_s + n, text(524), textrange(691, 707) + none);
+        m_panel.combo(slot, u"dial"_s + n, text(525), textrange(710, 717) + unknown);
+    }
+    auto* sendrest = new QWidget;
+    QFormLayout* sendform = formon(sendrest);
+    sendlayout->addWidget(sendrest);
+    m_panel.combo(sendform, u"sendrfid"_s, text(526),
+                  none + Entries{{720, u" 0"_s}, {721, u" 0"_s}, {720, u" 1"_s}, {721, u" 1"_s}} +
+                      unknown);
+    auto* keys = new QGroupBox(sendrest);
+    m_panel.caption(keys, text(527));
+    QFormLayout* keyform = formon(keys);
+    for (int k = 0; k < 10; ++k)
+        m_panel.edit(keyform, u"kurzwahl"_s + QString::number(k),
+                     {528, u" "_s + QString::number(k)});
+    m_panel.combo(keyform, u"defkurzwahl"_s, text(529), numbers(9, "----"));
+    sendform->addRow(keys);
+
+    QFormLayout* receive = formon(tab(pages, m_panel, text(530)));
+    for (int k = 0; k < 3; ++k)
+        m_panel.edit(receive, u"RSBdelay"_s + QString::number(k), text(531, k == 0 ? "" : " "));
+    m_panel.combo(receive, u"brakedev"_s, text(532), devices());
+    for (int k = 0; k < 3; ++k)
+        m_panel.combo(receive, u"brakeswitch"_s + QString::number(k), text(533, k == 0 ? "" : " "),
+                      inputs());
+    m_panel.combo(receive, u"umlgrund"_s, text(534), none + textrange(725, 728) + unknown);
+    m_panel.edit(receive, u"umldest"_s, text(535));
+    m_panel.combo(receive, u"aks"_s, text(536), none + textrange(730, 732) + unknown);
+    m_panel.combo(receive, u"kv"_s, text(537), textrange(735, 737) + unknown);
+    m_panel.combo(receive, u"recrfid"_s, text(538), none + textrange(720, 721) + unknown);
+
+    QFormLayout* secure = formon(tab(pages, m_panel, text(545)));
+    for (int k = 0; k < 3; ++k)
+        m_panel.combo(secure, u"sendsecmode"_s + QString::number(k), text(539, k == 0 ? "" : " "),
+                      none + textrange(740, 743) + unknown);
+    for (int k = 0; k < 3; ++k)
+        m_panel.combo(secure, u"sendsecakt"_s + QString::number(k), text(540, k == 0 ? "" : " "),
+                      none + textrange(755, 756) + unknown);
+    m_panel.combo(secure, u"recsecmode"_s, text(541), none + textrange(745, 750) + unknown);
+    m_panel.combo(secure, u"recsecakt"_s, text(542), none + textrange(755, 756) + unknown);
+    m_panel.edit(secure, u"gruppe"_s, text(543));
+    m_panel.edit(secure, u"returntime"_s, text(544));
+
+    auto* other = tab(pages, m_panel, text(546));
+    auto* otherlayout = new QHBoxLayout(other);
+    auto* otherleft = new QWidget;
+    otherlayout->addWidget(otherleft);
+    QFormLayout* options = formon(otherleft);
+    m_panel.combo(options, u"sendfast"_s, text(547), fixedentries({"-", "+"}));
+    m_panel.combo(options, u"recfast"_s, text(548), fixedentries({"-", "+"}));
+    m_panel.edit(options, u"sprio"_s, text(549));
+    m_panel.edit(options, u"rprio"_s, text(550));
+    m_panel.edit(options, u"tbhsoll"_s, text(552));
+    m_panel.combo(options, u"emptydev"_s, text(553), devices());
+    m_panel.edit(options, u"ventilation"_s, text(554));
+    m_panel.combo(options, u"wendedev"_s, text(555),
+                  fixedentries({"RSA", "RSB", "RSC", "RSD", "RSE", "RSF", "RSG", "RSH", "---"}));
+    bitboxes(m_panel, options, u"saugrs"_s, text(556, " S:"));
+    bitboxes(m_panel, options, u"blasrs"_s, text(556, " B:"));
+    m_panel.combo(options, u"errorstrat"_s, text(557), fixedentries({"ABC", "A-C", "???"}));
+    m_panel.edit(options, u"NT"_s, text(558));
+    auto* motorbox = new QGroupBox(other);
+    m_panel.caption(motorbox, text(559));
+    otherlayout->addWidget(motorbox);
+    QFormLayout* motor = formon(motorbox);
+    m_motor = m_panel.combo(
+        motor, u"motor"_s, fixed(""),
+        fixedentries({"Mot 0", "Mot 1", "Mot 2", "Mot 3", "Mot 4", "Mot 5", "Mot 6", "Mot 7"}));
+    m_motor->setCurrentIndex(0);
+    m_panel.edit(motor, u"mottype"_s, text(560));
+    m_panel.edit(motor, u"motfast"_s, text(561, " %"));
+    m_panel.edit(motor, u"motdelay"_s, text(562, " ds"));
+    m_panel.edit(motor, u"motslow"_s, text(563, " %"));
+    QObject::connect(m_motor, &QComboBox::currentIndexChanged, m_motor, [this] { showmotor(); });
+
+    auto* buffer = tab(pages, m_panel, fixed("Buffer K70/K80"));
+    QFormLayout* bufferform = formon(buffer);
+    auto* equiped = new QWidget;
+    auto* equipedrow = new QHBoxLayout(equiped);
+    equipedrow->setContentsMargins(0, 0, 0, 0);
+    const std::array<std::pair<int, const char*>, 6> bits{
+        {{0, " 0 "}, {1, "1a"}, {2, "1b"}, {3, " 2 "}, {5, " 0 "}, {6, " 1 "}}};
+    for (const auto& [bit, caption] : bits)
+        equipedrow->addWidget(
+            m_panel.check(equiped, u"equiped"_s + QString::number(bit), fixed(caption)));
+    auto* equipedtitle = new QLabel;
+    m_panel.caption(equipedtitle, text(564));
+    bufferform->addRow(equipedtitle, equiped);
+    m_panel.edit(bufferform, u"slots"_s, text(565));
+
+    QFormLayout* transfer = formon(tab(pages, m_panel, text(566)));
+    m_panel.edit(transfer, u"neighborzone"_s, text(567));
+    m_panel.edit(transfer, u"neighbordev"_s, text(568));
+}
+
+void RecordPages::builddiverter() {
+    QFormLayout* form = formon(m_diverter);
+    m_diverterbefore = m_panel.edit(form, u"wdevicebefore"_s, text(516));
+    m_diverterdir = m_panel.combo(form, u"wdir"_s, text(517), numbers(15, nullptr));
+    m_diverterdist = m_panel.edit(form, u"wdist"_s, text(518));
+    m_panel.combo(form, u"homepos"_s, text(570), fixedentries({"0", "1", "2", "----"}));
+    m_panel.edit(form, u"wNT"_s, text(558));
+    bitboxes(m_panel, form, u"wsaugrs"_s, text(556, " S:"));
+    bitboxes(m_panel, form, u"wblasrs"_s, text(556, " B:"));
+}
+
+void RecordPages::devicelist(const QString& name, uint8_t cc, int mode, uint8_t value) {
+    const rd::DeviceList list =
+        rd::devicelist(m_tree, cc, static_cast<rd::DeviceListMode>(mode), value);
+    m_panel.setlist(name, list.entries, list.selected);
+}
+
+void RecordPages::showcc(const zvCC& r) {
+    m_cc->setEnabled(true);
+    m_panel.setentry(u"menulang"_s, rd::listentry(r.menulang, 2, 3));
+    m_panel.setentry(u"statlang"_s, rd::listentry(r.statlang, 8, 9));
+    m_panel.setentry(u"digits"_s, rd::digitsentry(r.digits));
+    m_panel.setentry(u"feuerrs"_s, rd::listentry(r.feuerrs, 7, 8));
+    m_panel.setentry(u"feuerrx"_s, rd::listentry(r.feuerrx, 1, 2));
+    m_panel.setentry(u"alarmrs"_s, rd::listentry(r.alarmrs, 7, 8));
+    m_panel.setentry(u"alarmrx"_s, rd::listentry(r.alarmrx, 1, 2));
+    devicelist(u"relaisdev"_s, r.cc, 1, r.relaisdev);
+    m_panel.setentry(u"relaisaks"_s, rd::listentry(r.relaisaks, 6, 7));
+    // Setting one box of a pair sets its partner.
+    m_panel.setcheck(u"prtprot"_s, r.prtprot != 0);
+    m_panel.setcheck(u"prtprotshort"_s, r.prtprot == 0);
+    m_panel.setcheck(u"prtendlos"_s, r.prtendlos != 0);
+    m_panel.setcheck(u"prtendlossheet"_s, r.prtendlos == 0);
+    m_panel.settext(u"prtzeilen"_s, QString::number(r.prtzeilen));
+    m_panel.setentry(u"emptymode"_s, rd::listentry(r.emptymode, 1, 2));
+    m_panel.setentry(u"masterccrs"_s, rd::listentry(r.masterccrs, 4, 0));
+    m_panel.setentry(u"powermax"_s, rd::listentry(r.powermax, 3, 0));
+    m_panel.setcheck(u"historyon"_s, r.historyon != 0);
+    m_panel.setcheck(u"canlong"_s, r.canlong != 0);
+    devicelist(u"statbycc"_s, r.cc, 1, r.statbycc);
+    m_cc->setEnabled(false);
+}
+
+void RecordPages::showzone(const zvZone& r) {
+    m_zone->setEnabled(true);
+    devicelist(u"rootdev"_s, r.cc, 0, r.rootdev);
+    m_panel.settext(u"segnr"_s, QString::number(r.segnr + 1));
+    m_panel.settext(u"lumpdest"_s, rd::bcdtext(r.lumpdest));
+    m_panel.settext(u"glumpdest"_s, rd::bcdtext(r.glumpdest));
+    m_panel.settext(u"fixdest1"_s, rd::bcdtext(r.fixdest1));
+    m_panel.settext(u"fixdest2"_s, rd::bcdtext(r.fixdest2));
+    m_panel.settext(u"suchzeit"_s, QString::number(r.suchzeit));
+    m_panel.settext(u"rauszeit"_s, QString::number(r.rauszeit));
+    m_panel.setentry(u"fahrroutine"_s, rd::listentry(r.fahrroutine, 3, 4));
+    m_panel.setcheck(u"Aerror"_s, r.Aerror != 0);
+    m_panel.setcheck(u"Berror"_s, r.Berror == 0);
+    m_panel.setcheck(u"Perror"_s, r.Perror != 0);
+    m_panel.settext(u"MCanz"_s, QString::number(r.MCanz));
+    m_panel.settext(u"MCzeit"_s, QString::number(r.MCzeit));
+    m_panel.settext(u"MCmax"_s, QString::number(r.MCmax));
+    m_panel.setcheck(u"MCoverbook"_s, r.MCoverbook != 0);
+    m_panel.setentry(u"blowertyp"_s, rd::listentry(r.blowertyp, 6, 6));
+    const rd::BlowerDevice blower = rd::blowerdevice(m_tree, r.cc, r.blowerdev);
+    m_panel.setlist(u"blowerdev"_s, blower.list.entries, blower.list.selected);
+    if (!blower.text.isEmpty())
+        m_panel.settext(u"blowerdev"_s, blower.text);
+    m_panel.setentry(u"blowerGU"_s, rd::listentry(r.blowerGU, 7, 8));
+    m_panel.setentry(u"blowerMZ"_s, rd::listentry(r.blowerMZ, 9, 10));
+    m_panel.setentry(u"blowermotnr"_s, rd::listentry(r.blowermotnr, 2, 3));
+    m_panel.settext(u"blowerauszeit"_s, QString::number(r.blowerauszeit));
+    m_panel.settext(u"blowernachlzeit"_s, QString::number(r.blowernachlzeit * 10));
+    m_panel.settext(u"speed"_s, rd::tenthstext(r.speed));
+    m_panel.settext(u"frequenz"_s, QString::number(r.frequenz));
+    m_panel.setentry(u"phasenwd"_s, rd::listentry(r.phasenwd, 7, 8));
+    for (int bit = 0; bit < 5; ++bit)
+        m_panel.setcheck(u"blowercap"_s + QString::number(bit), (r.blowercap >> bit) & 1);
+    m_zone->setEnabled(false);
+}
+
+void RecordPages::showdevice(const zvdevice& r) {
+    m_device = r;
+    m_panel.setentry(u"oben"_s, rd::listentry(r.oben, 1, 2));
+    m_panel.setentry(u"traffic"_s, rd::listentry(r.traffic, 3, 4));
+    m_panel.setentry(u"userstate"_s, rd::listentry(r.userstate, 5, 6));
+    for (int k = 0; k < 3; ++k) {
+        const QString n = QString::number(k);
+        const auto i = static_cast<size_t>(k);
+        m_panel.setentry(u"sendcmd"_s + n, rd::listentry(r.sendcmd[i], 16, 17));
+        m_panel.setentry(u"dial"_s + n, rd::dialentry(r.dial[i]));
+        m_panel.settext(u"RSBdelay"_s + n, QString::number(r.RSBdelay[i] * 10));
+        m_panel.setentry(u"brakeswitch"_s + n, rd::listentry(r.brakeswitch[i], 7, 8));
+        m_panel.setentry(u"sendsecmode"_s + n, rd::listentry(r.sendsecmode[i], 4, 5));
+        m_panel.setentry(u"sendsecakt"_s + n, rd::listentry(r.sendsecakt[i], 2, 3));
+    }
+    m_panel.setentry(u"sendrfid"_s, rd::sendrfidentry(r.sendrfid));
+    for (int k = 0; k < 10; ++k)
+        m_panel.settext(u"kurzwahl"_s + QString::number(k),
+                        rd::bcdtext(r.kurzwahl[static_cast<size_t>(k)]));
+    m_panel.setentry(u"defkurzwahl"_s, rd::listentry(r.defkurzwahl, 9, 10));
+    devicelist(u"brakedev"_s, r.cc, 0, r.brakedev);
+    m_panel.setentry(u"umlgrund"_s, rd::umlgrundentry(r.umlgrund));
+    m_panel.settext(u"umldest"_s, rd::bcdtext(r.umldest));
+    m_panel.setentry(u"aks"_s, rd::aksentry(r.aks));
+    m_panel.setentry(u"kv"_s, rd::listentry(r.kv, 2, 3));
+    m_panel.setentry(u"recrfid"_s, rd::listentry(r.recrfid, 2, 3));
+    m_panel.setentry(u"recsecmode"_s, rd::listentry(r.recsecmode, 6, 7));
+    m_panel.setentry(u"recsecakt"_s, rd::listentry(r.recsecakt, 2, 3));
+    m_panel.settext(u"gruppe"_s, QString::number(r.gruppe));
+    m_panel.settext(u"returntime"_s, QString::number(r.returntime * 10));
+    m_panel.setentry(u"sendfast"_s, rd::listentry(r.sendfast, 1, -1));
+    m_panel.setentry(u"recfast"_s, rd::listentry(r.recfast, 1, -1));
+    m_panel.settext(u"sprio"_s, QString::number(r.sprio));
+    m_panel.settext(u"rprio"_s, QString::number(r.rprio));
+    m_panel.settext(u"ventilation"_s, QString::number(r.ventilation));
+    m_panel.setentry(u"wendedev"_s, rd::listentry(r.wendedev, 7, 8));
+    for (int bit = 0; bit < 8; ++bit) {
+        const QString n = QString::number(bit);
+        m_panel.setcheck(u"saugrs"_s + n, (r.saugrs >> bit) & 1);
+        m_panel.setcheck(u"blasrs"_s + n, (r.blasrs >> bit) & 1);
+        m_panel.setcheck(u"wsaugrs"_s + n, (r.saugrs >> bit) & 1);
+        m_panel.setcheck(u"wblasrs"_s + n, (r.blasrs >> bit) & 1);
+    }
+    m_panel.settext(u"NT"_s, QString::number(r.NT));
+    m_panel.settext(u"wNT"_s, QString::number(r.NT));
+    m_panel.setentry(u"errorstrat"_s, rd::listentry(r.errorstrat, 1, 2));
+    m_panel.settext(u"tbhsoll"_s, QString::number(r.tbhsoll));
+    devicelist(u"emptydev"_s, r.cc, 1, r.emptydev);
+    for (int bit : {0, 1, 2, 3, 5, 6})
+        m_panel.setcheck(u"equiped"_s + QString::number(bit), (r.equiped >> bit) & 1);
+    m_panel.settext(u"slots"_s, QString::number(r.slots));
+    m_panel.settext(u"neighborzone"_s, QString::number(r.neighborzone));
+    m_panel.settext(u"neighbordev"_s, QString::number(r.neighbordev));
+    m_panel.setentry(u"homepos"_s, rd::listentry(r.homepos, 2, 3));
+    showmotor();
+}
+
+void RecordPages::showmotor() {
+    const int m = m_motor->currentIndex();
+    if (m < 0 || m > 7)
+        return;
+    const auto& p = m_device.motpar[static_cast<size_t>(m)];
+    m_panel.settext(u"mottype"_s, rd::motortype(p[1]));
+    m_panel.settext(u"motdelay"_s, QString::number(p[0]));
+    m_panel.settext(u"motslow"_s, QString::number(p[2]));
+    m_panel.settext(u"motfast"_s, QString::number(p[3]));
+}
