@@ -14,18 +14,26 @@ constexpr uint16_t othersFlags = transportFlagConfirmed | transportFlagNoConfirm
 EventScanHistory::EventScanHistory(TransportAccess& access, int lockTimeoutMs)
     : m_access(access), m_lockTimeoutMs(lockTimeoutMs) {}
 
+EventScanHistory::~EventScanHistory() {
+    if (m_lock)
+        m_access.releasehistory();
+}
+
 bool EventScanHistory::lock() {
     if (m_lock)
         return true;
     m_lock.emplace(m_access.path(), m_lockTimeoutMs);
-    if (m_lock->isLocked())
+    if (m_lock->isLocked()) {
+        m_access.holdhistory();
         return true;
+    }
     m_lock.reset();
     return false;
 }
 
 void EventScanHistory::unlock() {
     flush();
+    m_access.releasehistory();
     m_lock.reset();
     m_known.clear();
 }

@@ -36,6 +36,8 @@ struct HistoryWriteCounts {
 class EventScanHistory {
   public:
     EventScanHistory(TransportAccess& access, int lockTimeoutMs);
+    // Writes nothing more; the plant link's history no longer counts as held.
+    ~EventScanHistory();
 
     // Takes the history lock unless it is held already. False when another writer held it past
     // the timeout; nothing may then be written.

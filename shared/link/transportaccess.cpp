@@ -73,6 +73,16 @@ ZvResult TransportAccess::appendtransport(transport& t) {
     return m_history.writefahrt(t);
 }
 
+void TransportAccess::holdhistory() {
+    const std::lock_guard lock(m_mutex);
+    m_history.holdfile();
+}
+
+void TransportAccess::releasehistory() {
+    const std::lock_guard lock(m_mutex);
+    m_history.releasefile();
+}
+
 HistoryOffset TransportAccess::searchTANindex(Tan tan, HistoryOffset offset) {
     const std::lock_guard lock(m_mutex);
     return m_history.searchTANindex(tan, offset);

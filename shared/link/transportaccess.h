@@ -49,6 +49,9 @@ class TransportAccess {
     // the TAN could not be given the link), NotOpen, or Refused when the write failed; t changes
     // only on Done.
     ZvResult appendtransport(transport& t);
+    // While the caller holds the history lock: see TZVFahrt::holdfile.
+    void holdhistory();
+    void releasehistory();
 
     // Records offset as the latest record of tan; returns the previous latest, or offset itself
     // when tan is new to the table. TAN 0 is never kept.

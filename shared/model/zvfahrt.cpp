@@ -86,10 +86,32 @@ ZvResult TZVFahrt::openfahrtdbread() {
 }
 
 ZvResult TZVFahrt::openWriter(RecordFile::Access access) {
-    if (m_writer.isOpen() && m_writer.reopenIfReplaced() != RecordFile::Follow::Lost)
+    if (m_writer.isOpen() && m_held && m_heldChecked)
         return ZvResult::Done;
-    return m_writer.open(m_path, access) ? ZvResult::Done : ZvResult::NotOpen;
+    m_heldSize = -1;
+    if (m_writer.isOpen() && m_writer.reopenIfReplaced() != RecordFile::Follow::Lost) {
+        m_heldChecked = m_held;
+        return ZvResult::Done;
+    }
+    if (!m_writer.open(m_path, access))
+        return ZvResult::NotOpen;
+    m_heldChecked = m_held;
+    return ZvResult::Done;
 }
+
+void TZVFahrt::holdfile() {
+    m_held = true;
+    m_heldChecked = false;
+    m_heldSize = -1;
+}
+
+void TZVFahrt::releasefile() {
+    m_held = false;
+    m_heldChecked = false;
+    m_heldSize = -1;
+}
+
+int64_t TZVFahrt::writerSize() const { return m_heldSize >= 0 ? m_heldSize : m_writer.size(); }
 
 void TZVFahrt::clearIndex() {
     std::fill(m_index.begin(), m_index.end(), TanSlot{});
@@ -187,7 +209,7 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
         clearIndex();
         initTANindex();
     }
-    const int64_t size = m_writer.size();
+    const int64_t size = writerSize();
     if (size < 0)
         return ZvResult::Refused;
     // A torn record left at the end by a crash is overwritten, so that the file stays on the
@@ -218,8 +240,11 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     const transport* first = zeroRecord ? &out[0] : &out[1];
     if (!m_writer.writeAt(end, first, zeroRecord ? 2 * recordSize : recordSize)) {
         m_writer.truncate(end);
+        m_heldSize = -1;
         return ZvResult::Refused;
     }
+    if (m_held)
+        m_heldSize = int64_t{record.ownoffset} + recordSize;
     if (slot >= 0)
         m_index[slot].offset = record.ownoffset;
     else if (record.tan != 0)
@@ -246,15 +271,18 @@ ZvResult TZVFahrt::editfahrt(const transport& t) {
     if (openWriter(RecordFile::Access::ReadWrite) != ZvResult::Done)
         return ZvResult::NotOpen;
     const int64_t pos = t.ownoffset;
-    const int64_t size = m_writer.size();
+    const int64_t size = writerSize();
     // Off the record grid or past the end, the bytes would land across other records.
     if (pos % recordSize != 0 || size < 0 || pos > size)
         return ZvResult::Refused;
     if (!m_writer.writeAt(pos, &t, recordSize)) {
         if (pos == size)
             m_writer.truncate(size);
+        m_heldSize = -1;
         return ZvResult::Refused;
     }
+    if (m_held)
+        m_heldSize = std::max(size, pos + int64_t{recordSize});
     return ZvResult::Done;
 }
 

@@ -73,6 +73,13 @@ class TZVFahrt : public TZVBasic {
     // Rewrites t at its own offset (or appends it when that is the end of the file). Done,
     // NotOpen, or Refused for an offset off the record grid or beyond the end.
     ZvResult editfahrt(const transport& t);
+
+    // For a caller that holds the history's lock, which every writer of the file takes: until
+    // releasefile() no one else appends or puts another file in its place, so the writes look
+    // at the file's name and size once and then keep the size themselves, instead of asking the
+    // file system for both at every record of a busy tick.
+    void holdfile();
+    void releasefile();
     // Done, NoMore (none there, or not yet), or Refused for a damaged record or a failed read.
     // A record whose own offset differs from its position is damaged: First and Next step over
     // it (counted in skippedrecords) unless it is the last one, which may still be in writing;
@@ -109,6 +116,7 @@ class TZVFahrt : public TZVBasic {
     void remember(uint32_t tan, uint32_t offset);
     void clearIndex();
     ZvResult openWriter(RecordFile::Access access);
+    int64_t writerSize() const;
     bool linkedRecord(uint32_t offset, uint32_t tan, transport& record) const;
     ZvResult readRecord(transport& t, int64_t pos, FahrtReadMode mode);
 
@@ -123,4 +131,7 @@ class TZVFahrt : public TZVBasic {
     transport m_last{};
     uint64_t m_skipped = 0;
     uint64_t m_failedRelinks = 0;
+    bool m_held = false;
+    bool m_heldChecked = false; // the name was looked at since holdfile()
+    int64_t m_heldSize = -1;    // the size the writes keep while held; -1: ask the file
 };

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -374,6 +375,48 @@ TEST_F(History, AppendGoesToTheFileNowUnderTheNameNotIntoTheOldOne) {
         transport next;
         ASSERT_EQ(history.readfahrt(next, FahrtReadMode::Next), ZvResult::Done) << c.what;
         EXPECT_EQ(next.ownoffset, c.own) << c.what << ": the reader goes on in the new file";
+    }
+}
+
+// The event processing holds the history lock for a tick of writes; the held history keeps the
+// size itself, so every write of the tick must still land where the file's end is.
+TEST_F(History, HeldHistoryWritesAtTheEndItKeepsAndFollowsTheNameAgainWhenReleased) {
+    writeHistory(historyPath(), {1, 2});
+    {
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(QByteArray(30, 'x')), 30); // a torn tail of a crashed writer
+    }
+    TZVFahrt history;
+    history.init(historyPath());
+    history.holdfile();
+
+    EXPECT_EQ(appendAll(history, {3, 4}).back().ownoffset, 2 * recordSize + recordSize);
+    transport byEdit = withTan(5);
+    byEdit.ownoffset = 4 * recordSize; // the end of the file: the edit appends it
+    ASSERT_EQ(history.editfahrt(byEdit), ZvResult::Done);
+    EXPECT_EQ(appendAll(history, {6}).back().ownoffset, 5 * recordSize);
+    byEdit.flags = 1;
+    ASSERT_EQ(history.editfahrt(byEdit), ZvResult::Done);
+    EXPECT_EQ(appendAll(history, {7}).back().ownoffset, 6 * recordSize);
+    ASSERT_EQ(fileBytes().size(), 7 * recordSize);
+    const uint32_t tans[] = {1, 2, 3, 4, 5, 6, 7};
+    for (uint32_t k = 0; k < 7; ++k)
+        EXPECT_EQ(onFile(k * recordSize).tan, tans[k]) << k;
+    EXPECT_EQ(onFile(4 * recordSize).flags, 1);
+
+    history.releasefile();
+    // Once released, every write looks at the name again.
+    const QString fresh = zvpath::join(dir.dataDir(), "JobHist20_new.zvw");
+    for (const uint32_t kept : {2u, 5u}) {
+        std::vector<uint32_t> tans(kept);
+        std::iota(tans.begin(), tans.end(), 20u);
+        writeHistory(fresh, tans);
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
+                           QFile::encodeName(historyPath()).constData()),
+                  0);
+        EXPECT_EQ(appendAll(history, {10}).back().ownoffset, kept * recordSize)
+            << "a file of " << kept << " records put in place under the name";
     }
 }
 

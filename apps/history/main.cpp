@@ -1,0 +1,31 @@
+// ZV20History, the history viewer: started by the main program, or by hand on any PC that reaches
+// the plant's data folder.
+#include "apps/history/ui/histmain.h"
+#include "shared/link/passwordcheck.h"
+#include "shared/link/ui/passworddialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ZV20History"));
+
+    HistoryOptions options;
+    options.notice = [](const QString& text) {
+        QMessageBox::warning(nullptr, QStringLiteral("ZV20History"), text);
+    };
+    options.askPassword = []() -> std::optional<QString> {
+        TPasswordDlg dialog;
+        dialog.Password->clear();
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Password->text();
+    };
+    TMain main(std::move(options));
+    QObject::connect(&main, &TMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main.show();
+    main.activateWindow();
+    return app.exec();
+}

@@ -1,0 +1,614 @@
+#include "apps/history/ui/histmain.h"
+
+#include "apps/history/monitorstart.h"
+#include "apps/history/ui/gridoptionsdialog.h"
+#include "apps/history/ui/histfilterdialog.h"
+#include "apps/history/ui/transportmodel.h"
+#include "platform/processstart.h"
+#include "platform/zvpath.h"
+#include "shared/link/settingsfiles.h"
+#include "shared/link/transportaccess.h"
+#include "shared/model/zvbasic.h"
+#include "shared/model/zvclock.h"
+#include "shared/services/formini.h"
+#include "shared/services/language.h"
+#include "shared/services/ui/formplacement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+const QString settingsFile = QStringLiteral("ZV20History.ini");
+const QString monitorProgram = QStringLiteral("ZV20Sonde.exe");
+constexpr uint32_t newestPosition = UINT32_MAX;
+
+bool hasDataFolder(const properties& settings) {
+    return !settings.dirs.dbdir.isEmpty() &&
+           settings.dirs.dbdir != QStringView(settingsfiles::noFolder);
+}
+
+} // namespace
+
+TMain::TMain(HistoryOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("Main"));
+    resize(1400, 800);
+    TZVBasic basic;
+    basic.setdbdir(QString());
+    m_localdir = basic.getzvdir().localdir;
+    if (!m_localdir.isEmpty())
+        TFormIni::setfilename(zvpath::join(m_localdir, settingsFile));
+    buildControls();
+    buildMenu();
+
+    m_updateTimer.setInterval(updateInterval);
+    connect(&m_updateTimer, &QTimer::timeout, this, &TMain::UpdateTimerTimer);
+    m_filterTimer.setInterval(filterDelay);
+    m_filterTimer.setSingleShot(true);
+    connect(&m_filterTimer, &QTimer::timeout, this, &TMain::FilterTimerTimer);
+    m_searchPoller.setInterval(pollInterval);
+    connect(&m_searchPoller, &QTimer::timeout, this, &TMain::SearchPollerTimer);
+
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+TMain::~TMain() = default;
+
+void TMain::buildControls() {
+    auto* central = new QWidget(this);
+    auto* top = new QHBoxLayout;
+    BitBtn1 = new QPushButton(central);
+    BitBtn1->setAutoDefault(false);
+    CheckBox1 = new QCheckBox(central);
+    Label1 = new QLabel(central);
+    Label1->setAutoFillBackground(true);
+    Label1->setMargin(3);
+    CheckBox2 = new QCheckBox(central);
+    CheckBox5 = new QCheckBox(central);
+    // The zone view of the detail panel needs the live zone grid.
+    CheckBox5->setEnabled(false);
+    CheckBox3 = new QCheckBox(central);
+    CheckBox4 = new QCheckBox(central);
+    Edit1 = new QLineEdit(central);
+    Edit1->setReadOnly(true);
+    Edit1->setFixedWidth(100);
+    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedWidth(160);
+    SearchState = new QLabel(central);
+    for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(CheckBox1),
+                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(CheckBox2),
+                       static_cast<QWidget*>(CheckBox5), static_cast<QWidget*>(CheckBox3),
+                       static_cast<QWidget*>(CheckBox4), static_cast<QWidget*>(Edit1),
+                       static_cast<QWidget*>(ProgressBar1), static_cast<QWidget*>(SearchState)})
+        top->addWidget(w);
+    top->addStretch();
+
+    AdvStringGrid1 = new QTableView(central);
+    m_model = new TransportModel(this);
+    m_model->setcontext([this] {
+        return RowContext{.now = now(),
+                          .trtimeerror = m_props.trtimeerror,
+                          .setup = m_setup.get(),
+                          .highlight = false};
+    });
+    AdvStringGrid1->setModel(m_model);
+    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvStringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdvStringGrid1->verticalHeader()->hide();
+    AdvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(AdvStringGrid1->fontMetrics().height() +
+                                                            4);
+    AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Widths come from the options, also the narrow ones.
+    AdvStringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+    QFont font(QStringLiteral("Arial"), 8);
+    AdvStringGrid1->setFont(font);
+    connect(AdvStringGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { selectRow(index.row() + 1); });
+    connect(AdvStringGrid1, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& pos) {
+                const QModelIndex index = AdvStringGrid1->indexAt(pos);
+                if (index.isValid())
+                    rightClickRow(index.row() + 1);
+            });
+    connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                if (!m_applyingColumns && width > 0)
+                    m_columns.setwidth(column, width);
+            });
+
+    ScrollBar1 = new QScrollBar(Qt::Vertical, central);
+    ScrollBar1->setRange(1, 1);
+    ScrollBar1->setPageStep(25);
+    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
+        m_userScrolling = true;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            requestpage(PageRequest::LineUp);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            requestpage(PageRequest::LineDown);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            requestpage(PageRequest::PageUp);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            requestpage(PageRequest::PageDown);
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            requestpage(PageRequest::Jump, static_cast<uint32_t>(ScrollBar1->minimum()), true);
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            requestpage(PageRequest::Jump, static_cast<uint32_t>(ScrollBar1->maximum()), false);
+            break;
+        default:
+            break;
+        }
+        if (!ScrollBar1->isSliderDown())
+            m_userScrolling = false;
+    });
+    connect(ScrollBar1, &QScrollBar::sliderMoved, this, [this](int position) {
+        m_userScrolling = true;
+        requestpage(PageRequest::Jump, static_cast<uint32_t>(position),
+                    position <= ScrollBar1->maximum() / 2);
+    });
+    connect(ScrollBar1, &QScrollBar::sliderReleased, this, [this] {
+        if (ScrollBar1->value() == ScrollBar1->maximum())
+            refreshpage(true);
+        m_userScrolling = false;
+    });
+
+    auto* left = new QWidget(central);
+    auto* leftLayout = new QHBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addWidget(AdvStringGrid1);
+    leftLayout->addWidget(ScrollBar1);
+
+    Panel2 = new QWidget(central);
+    auto* right = new QVBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new QPlainTextEdit(Panel2);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    right->addWidget(Memo1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->addWidget(left);
+    Splitter1->addWidget(Panel2);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setChildrenCollapsible(false);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(top);
+    layout->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { refreshpage(true); });
+    connect(CheckBox3, &QCheckBox::clicked, this, [this] {
+        m_paging.extractall = CheckBox3->isChecked();
+        refreshpage(false);
+    });
+    connect(CheckBox4, &QCheckBox::toggled, this, &TMain::CheckBox4Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { ScrollBar1->setFocus(); });
+}
+
+void TMain::buildMenu() {
+    QMenuBar* bar = menuBar();
+    QAction* close1 = bar->addAction(QString());
+    close1->setObjectName(QStringLiteral("Close1"));
+    connect(close1, &QAction::triggered, this, &QWidget::close);
+    QMenu* stat1 = bar->addMenu(QString());
+    stat1->setObjectName(QStringLiteral("Stat1"));
+    for (const char* name : {"TimeStatistics1", "CrossTable1", "PerformanceStatistics1"}) {
+        QAction* item = stat1->addAction(QString());
+        item->setObjectName(QLatin1String(name));
+        laterItems << item;
+    }
+    Filter1 = bar->addAction(QString());
+    Filter1->setObjectName(QStringLiteral("Filter1"));
+    connect(Filter1, &QAction::triggered, this, &TMain::Filter1Click);
+    ColumnSettings1 = bar->addAction(QString());
+    ColumnSettings1->setObjectName(QStringLiteral("ColumnSettings1"));
+    connect(ColumnSettings1, &QAction::triggered, this, &TMain::ColumnSettings1Click);
+    QMenu* export1 = bar->addMenu(QString());
+    export1->setObjectName(QStringLiteral("Export1"));
+    for (const char* name : {"EXCELExport1", "CSVExport1"}) {
+        QAction* item = export1->addAction(QString());
+        item->setObjectName(QLatin1String(name));
+        laterItems << item;
+    }
+    QAction* print1 = bar->addAction(QString());
+    print1->setObjectName(QStringLiteral("Print1"));
+    laterItems << print1;
+    for (QAction* item : laterItems)
+        item->setEnabled(false);
+}
+
+void TMain::setCaptions() {
+    setWindowTitle(langtext(100) + QStringLiteral("   ") + TZVBasic::getversion() +
+                   QStringLiteral("   ") + m_props.headline);
+    const std::pair<const char*, int> items[] = {
+        {"Close1", 101},      {"Filter1", 103},         {"ColumnSettings1", 126},
+        {"Print1", 802},      {"EXCELExport1", 804},    {"CSVExport1", 805},
+        {"CrossTable1", 220}, {"TimeStatistics1", 230}, {"PerformanceStatistics1", 950}};
+    for (const auto& [name, text] : items)
+        if (QAction* a = findChild<QAction*>(QLatin1String(name)))
+            a->setText(langtext(text));
+    findChild<QMenu*>(QStringLiteral("Stat1"))->setTitle(langtext(104));
+    findChild<QMenu*>(QStringLiteral("Export1"))->setTitle(langtext(803));
+    BitBtn1->setText(langtext(177));
+    Label1->setText(langtext(176));
+    CheckBox2->setText(langtext(178));
+    CheckBox3->setText(langtext(179));
+    CheckBox4->setText(langtext(215));
+    CheckBox5->setText(langtext(216));
+}
+
+ZvDateTime TMain::now() const { return m_options.now ? m_options.now() : zvclock::now(); }
+
+void TMain::notice(const QString& text) {
+    if (m_options.notice)
+        m_options.notice(text);
+}
+
+void TMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        firstActivation();
+    }
+}
+
+void TMain::firstActivation() {
+    m_settings.initdirs();
+    m_props = m_settings.getproperties();
+    TLanguage::instance().setlangdir(m_localdir);
+    TLanguage::instance().setlanguage(m_props.language);
+    setCaptions();
+    loadform(*this);
+
+    const QString dbdir = hasDataFolder(m_props) ? m_props.dirs.dbdir : QString();
+    zvdirectorys dirs = m_props.dirs;
+    dirs.localdir = m_localdir;
+    dirs.dbdir = dbdir;
+    m_filter = std::make_unique<HistFilter>(dbdir);
+    m_search = std::make_unique<TrSearch>(*m_filter, m_options.search);
+    m_search->openhistory(TransportAccess::historyPath(dirs, m_props.onlinepc));
+    m_setup = std::make_unique<TSetup>(dbdir, TLanguage::instance());
+    m_setup->loadsetup();
+    m_eventFiles = std::make_unique<EventFiles>(dbdir);
+    m_events = std::make_unique<EventReader>(*m_eventFiles);
+
+    TFormIni& ini = TFormIni::instance();
+    ini.openini(TFormIni::getfilename());
+    m_stored = readhistorysettings(ini.document());
+    m_columns = m_stored.columns;
+    applycolumns(true);
+    Splitter1->setSizes({std::max(width() - m_stored.panelwidth, 1), m_stored.panelwidth});
+
+    m_filter->setpasswords({m_props.masterpassword, m_props.passwords[password0],
+                            m_props.passwords[password1], m_props.passwords[servicePassword]});
+    m_filter->loadfilter();
+    THistFilter::Hooks hooks;
+    hooks.selected = [this] { return getselected(); };
+    hooks.filterBox = CheckBox4;
+    hooks.startFilterTimer = [this] { m_filterTimer.start(); };
+    hooks.askPassword = m_options.askPassword;
+    hooks.now = [this] { return now(); };
+    m_filterDialog = std::make_unique<THistFilter>(*m_filter, hooks, this);
+    m_gridOptions = std::make_unique<THistGridOptions>(m_columns, this);
+    m_filterDialog->applystored();
+
+    CheckBox1->setChecked(m_stored.autoupdate);
+    CheckBox2->setChecked(m_stored.longevent);
+    if (m_stored.filter)
+        CheckBox4->setChecked(true);
+    m_filter->setactive(CheckBox4->isChecked());
+    fitrows();
+    m_updateTimer.start();
+}
+
+void TMain::applycolumns(bool hideSpare) {
+    m_applyingColumns = true;
+    for (int column = 0; column < transportColumnCount; ++column) {
+        const int width =
+            hideSpare && column >= firstSpareColumn ? 0 : m_columns.appliedwidth(column);
+        AdvStringGrid1->setColumnHidden(column, width == 0);
+        if (width > 0)
+            AdvStringGrid1->setColumnWidth(column, width);
+    }
+    m_applyingColumns = false;
+}
+
+void TMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitrows();
+}
+
+void TMain::fitrows() {
+    const int rowHeight = AdvStringGrid1->verticalHeader()->defaultSectionSize();
+    const int height = AdvStringGrid1->viewport()->height();
+    const int rows = rowHeight > 0 ? height / rowHeight : 0;
+    m_paging.setrows(rows >= 1 ? rows : 1);
+    m_model->setrows(m_paging.rows());
+}
+
+void TMain::submit(const SearchJob& job) {
+    if (!m_search)
+        return;
+    m_search->submit(job);
+    m_searchPoller.start();
+    ProgressBar1->setMaximum(100);
+}
+
+void TMain::requestpage(PageRequest kind, uint32_t position, bool forward) {
+    CheckBox1->setChecked(false);
+    CheckBox5->setChecked(false);
+    m_paging.notefirst();
+    submit(m_paging.request(kind, position, forward));
+}
+
+void TMain::refreshpage(bool forced) {
+    if (!m_search)
+        return;
+    if (forced) {
+        // The thread takes a start beyond its count as the newest position, counted from the
+        // file as it finds it then.
+        submit(m_paging.forcedrefresh(newestPosition));
+        return;
+    }
+    if (!m_search->suspended())
+        return;
+    if (const std::optional<SearchJob> job = m_paging.unforcedrefresh(m_search->needsrefresh()))
+        submit(*job);
+}
+
+void TMain::SearchPollerTimer() {
+    if (!m_search)
+        return;
+    SearchState->setText(m_search->indexing() ? langtext(282) : QString());
+    if (!m_search->suspended()) {
+        ProgressBar1->setValue(m_search->progress());
+        return;
+    }
+    m_searchPoller.stop();
+    ProgressBar1->setValue(100);
+    showpage();
+}
+
+void TMain::showpage() {
+    m_page = m_search->page();
+    m_paging.showpage(m_page);
+    for (int row = 1; row <= m_paging.rows(); ++row)
+        AdvStringGrid1->setRowHidden(row - 1, !m_paging.filled(row));
+    m_model->setpage(m_page, m_paging.selected());
+    if (!m_userScrolling) {
+        const QSignalBlocker blocker(ScrollBar1);
+        ScrollBar1->setMaximum(std::max<int>(static_cast<int>(m_page.count), 1));
+        ScrollBar1->setValue(static_cast<int>(m_paging.position(m_paging.selected())));
+    }
+    showdetails();
+    Edit1->setText(QString::number(m_page.count));
+}
+
+void TMain::showdetails() {
+    const int row = m_paging.selected();
+    if (row < 1 || row > m_paging.rows() || !m_events)
+        return;
+    const std::optional<QStringList> lines =
+        transportdetails(*m_events, m_eventTexts, m_model->record(row), CheckBox2->isChecked());
+    if (!lines)
+        return;
+    if (mergelines(m_memo, *lines) > 0)
+        Memo1->setPlainText(m_memo.join(u'\n'));
+}
+
+bool TMain::waitForPage(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        QApplication::processEvents();
+        if (m_search && m_search->suspended()) {
+            SearchPollerTimer();
+            return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+void TMain::UpdateTimerTimer() {
+    if (!m_settings.frontendrunning()) {
+        close();
+        return;
+    }
+    QPalette palette = Label1->palette();
+    if (CheckBox1->isChecked()) {
+        refreshpage(true);
+        palette.setColor(QPalette::Window, QColor(0, 128, 0));
+    } else {
+        palette.setColor(QPalette::Window, QColor(255, 255, 0));
+        if (m_firstUpdate) {
+            refreshpage(true);
+            if (m_ticks > 0)
+                m_firstUpdate = false;
+        }
+        refreshpage(false);
+    }
+    Label1->setPalette(palette);
+    // Overdue rows turn red as time passes, even when their records stay the same.
+    m_model->refreshoverdue();
+    ++m_ticks;
+    ScrollBar1->setFocus();
+}
+
+void TMain::FilterTimerTimer() {
+    m_filterTimer.stop();
+    if (m_paging.firstrowposition() != 0)
+        requestpage(PageRequest::Jump, m_paging.firstrowposition(), false);
+    else
+        refreshpage(true);
+}
+
+void TMain::CheckBox4Click() {
+    if (!m_filter)
+        return;
+    m_paging.setfirstrowposition(0);
+    m_filter->loadfilter();
+    m_filter->setactive(CheckBox4->isChecked());
+    m_filter->setchanged(true);
+    m_filterTimer.start();
+}
+
+void TMain::selectRow(int row) {
+    m_paging.select(row);
+    requestpage(PageRequest::Jump, m_paging.position(1), true);
+}
+
+void TMain::rightClickRow(int row) {
+    if (!m_filter)
+        return;
+    m_paging.select(row);
+    uint32_t tan = m_model->record(m_paging.selected()).tan;
+    if (tan == m_lastRightTan) {
+        tan = 0;
+        m_filter->settanfilter(false, 0);
+    } else {
+        m_filter->settanfilter(true, tan);
+    }
+    m_paging.tanfilter = tan;
+    m_lastRightTan = tan;
+    requestpage(PageRequest::KeepRow, m_paging.position(m_paging.selected()));
+}
+
+transport TMain::getselected() const { return m_model->record(m_paging.selected()); }
+
+void TMain::startcanmonitor() {
+    const QStringList arguments = monitorarguments(getselected());
+    const QString folder = m_props.dirs.progdir;
+    const bool started = m_options.startMonitor ? m_options.startMonitor(folder, arguments)
+                                                : startProgram(folder, monitorProgram, arguments);
+    if (!started)
+        notice(QStringLiteral("Could not start '") +
+               QStringList(QStringList{monitorProgram} + arguments).join(u' ') +
+               QStringLiteral("'!"));
+}
+
+void TMain::Filter1Click() {
+    if (!m_filterDialog)
+        return;
+    if (m_options.showModal)
+        m_options.showModal(*m_filterDialog);
+    else
+        m_filterDialog->exec();
+    if (m_filter->changed())
+        m_search->setneedsrefresh();
+}
+
+void TMain::ColumnSettings1Click() {
+    if (!m_gridOptions)
+        return;
+    const int result = m_options.showModal
+                           ? (m_options.showModal(*m_gridOptions), m_gridOptions->result())
+                           : m_gridOptions->exec();
+    if (result == QDialog::Accepted)
+        applycolumns(false);
+}
+
+bool TMain::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    switch (key) {
+    case Qt::Key_Up:
+        requestpage(PageRequest::LineUp);
+        return true;
+    case Qt::Key_Down:
+        requestpage(PageRequest::LineDown);
+        return true;
+    case Qt::Key_PageUp:
+        requestpage(PageRequest::PageUp);
+        return true;
+    case Qt::Key_PageDown:
+        requestpage(PageRequest::PageDown);
+        return true;
+    case Qt::Key_F5:
+        startcanmonitor();
+        return true;
+    case Qt::Key_End:
+        if (modifiers & Qt::ShiftModifier)
+            CheckBox1->setChecked(true);
+        else
+            refreshpage(true);
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Keys of a modal dialog belong to the dialog.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && handleKey(key->key(), key->modifiers()))
+            return true;
+    } else if (event->type() == QEvent::Wheel && watched == AdvStringGrid1->viewport()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        requestpage(wheel->angleDelta().y() <= 0 ? PageRequest::LineDown : PageRequest::LineUp);
+        return true;
+    } else if (event->type() == QEvent::MouseButtonPress && watched == Label1) {
+        CheckBox1->toggle();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::savesettings() {
+    saveform(*this);
+    TFormIni& ini = TFormIni::instance();
+    ini.openini(TFormIni::getfilename());
+    HistorySettings s = m_stored;
+    s.columns = m_columns;
+    s.panelwidth = std::max(Panel2->width(), 1);
+    s.autoupdate = CheckBox1->isChecked();
+    s.longevent = CheckBox2->isChecked();
+    s.filter = CheckBox4->isChecked();
+    writehistorysettings(ini.document(), s);
+    if (m_filter)
+        m_filter->savefilter();
+    ini.saveini();
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    m_updateTimer.stop();
+    if (m_activated)
+        savesettings();
+    event->accept();
+    Q_EMIT closed();
+}
