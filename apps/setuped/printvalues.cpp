@@ -1,7 +1,7 @@
 #include "apps/setuped/printvalues.h"
 
-#include "shared/plant/bcd.h"
 #include "shared/services/language.h"
+#include "shared/services/zv20fkts.h"
 
 namespace printvalues {
 
@@ -10,7 +10,7 @@ QString letter(int value) { return QString(QChar(u'A' + value)); }
 QString destination(int32_t field) {
     bool damaged = false;
     const auto raw = static_cast<uint32_t>(field);
-    const int32_t number = bcdtoint(raw, damaged);
+    const int32_t number = TZV20Fkts::bcdtoint(raw, damaged);
     if (damaged)
         return QStringLiteral("%1").arg(raw, 6, 16, QLatin1Char('0')).toUpper();
     return QString::number(number);

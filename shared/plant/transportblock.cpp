@@ -3,7 +3,7 @@
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
 #include "shared/model/zvdatetime.h"
-#include "shared/plant/bcd.h"
+#include "shared/services/zv20fkts.h"
 
 #include <array>
 
@@ -30,12 +30,12 @@ std::array<uint8_t, sizeof blockrecord::data> usedBytes(const blockrecord& block
 ZvDateTime reportTime(const uint8_t* p) {
     bool error = false;
     DateTimeFields f;
-    f.year = 2000 + bcdtoint(p[0], error);
-    f.month = bcdtoint(p[1], error);
-    f.day = bcdtoint(p[2], error);
-    f.hour = bcdtoint(p[3], error);
-    f.minute = bcdtoint(p[4], error);
-    f.second = bcdtoint(p[5], error);
+    f.year = 2000 + TZV20Fkts::bcdtoint(p[0], error);
+    f.month = TZV20Fkts::bcdtoint(p[1], error);
+    f.day = TZV20Fkts::bcdtoint(p[2], error);
+    f.hour = TZV20Fkts::bcdtoint(p[3], error);
+    f.minute = TZV20Fkts::bcdtoint(p[4], error);
+    f.second = TZV20Fkts::bcdtoint(p[5], error);
     if (error)
         return 0;
     return encodeDateTime(f).value_or(0);

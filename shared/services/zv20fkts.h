@@ -28,6 +28,12 @@ class TZV20Fkts {
     static constexpr uint8_t tobcd(int value) {
         return static_cast<uint8_t>(value / 10 * 16 + value % 10);
     }
+    // The other way, as the central controls send dates and times: value read as eight 4-bit
+    // decimal digits, units in the lowest nibble, summed with the digit weights. error becomes
+    // true when a nibble is above 9 (that nibble still counts with its value 10..15); it is never
+    // cleared here, so one flag can collect the verdict over several values.
+    // 0x1234 gives 1234; 0x1A gives 20 with error set.
+    static int32_t bcdtoint(uint32_t value, bool& error);
     // Zeros go in front of the whole text, so -5 at width 3 reads "0-5".
     static QString inttostrfill(int32_t value, int width);
 

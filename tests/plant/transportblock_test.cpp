@@ -1,8 +1,8 @@
 #include "shared/plant/transportblock.h"
 
 #include "shared/model/zvdatetime.h"
-#include "shared/plant/bcd.h"
 #include "shared/plant/blockevents.h"
+#include "shared/services/zv20fkts.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,11 @@ TEST(Bcd, ReadsEightDecimalNibblesAndFlagsOthers) {
                  {0xF0000000, 150000000, true}};
     for (const auto& c : cases) {
         bool error = false;
-        EXPECT_EQ(bcdtoint(c.value, error), c.result) << std::hex << c.value;
+        EXPECT_EQ(TZV20Fkts::bcdtoint(c.value, error), c.result) << std::hex << c.value;
         EXPECT_EQ(error, c.error) << std::hex << c.value;
     }
     bool error = true;
-    bcdtoint(0x12, error);
+    TZV20Fkts::bcdtoint(0x12, error);
     EXPECT_TRUE(error) << "a set flag stays set";
 }
 
