@@ -36,13 +36,13 @@ bool TBlockTrans::checkmessage(canmsg20& record, uint8_t portZone) {
     case commandQuery164:
         answer164(record);
         return true;
-    case commandBlockStart:
+    case blocktransfer::commandStart:
         blockStart(record, portZone);
         return true;
     case canCommandBlockData:
         blockData(record);
         return true;
-    case commandBlockEnd:
+    case blocktransfer::commandEnd:
         blockEnd(record);
         return true;
     default:
@@ -61,7 +61,8 @@ void TBlockTrans::blockStart(const canmsg20& record, uint8_t portZone) {
         return;
     Block& block = m_blocks[record.zone];
     block.number = readBigEndian16(record.data);
-    if (record.data[2] != blockStartToAll)
+    // Only blocks whose data go to all devices are the gateway's to take.
+    if (record.data[2] != blocktransfer::startToAll)
         return;
     block.sender = record.sender;
     block.receiver = record.receiver;

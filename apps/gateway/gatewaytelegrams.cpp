@@ -7,7 +7,7 @@
 
 canmsg20 blockReplyTelegram(uint8_t zone, uint8_t requestSender, uint8_t requestReceiver,
                             uint16_t blockNumber, BlockReplyCode code) {
-    return maketelegram(zone, requestReceiver, requestSender, commandBlockReply,
+    return maketelegram(zone, requestReceiver, requestSender, blocktransfer::commandReply,
                         {static_cast<uint8_t>(blockNumber >> 8), static_cast<uint8_t>(blockNumber),
                          static_cast<uint8_t>(code)},
                         canKindNormal, canFlagExtended);

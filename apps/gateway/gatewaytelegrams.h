@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/model/blocktelegrams.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/zvdatetime.h"
 
@@ -15,24 +16,19 @@ inline constexpr uint8_t commandTransportNumber = 151;
 inline constexpr uint8_t commandNumbersToPlant = 153;
 inline constexpr uint8_t commandQuery164 = 164;
 inline constexpr uint8_t commandClock = 169;
-inline constexpr uint8_t commandBlockStart = 200;
-inline constexpr uint8_t commandBlockEnd = 206;
-inline constexpr uint8_t commandBlockReply = 208;
 
 // D0 of command 71 with which a zone asks for the clock (and the transport numbers).
 inline constexpr uint8_t requestClockAndNumbers = 6;
 // D0 of the number telegram: a zone's highest known transport number follows.
 inline constexpr uint8_t numbersTransportNumber = 33;
-// D2 of a block start whose data go to all devices, the only blocks the gateway takes.
-inline constexpr uint8_t blockStartToAll = 16;
 // D0 of the query 164 that the gateway answers, and the first data byte of its answer.
 inline constexpr uint8_t query164Asked = 16;
 inline constexpr uint8_t answer164Code = 17;
 
 enum class BlockReplyCode : uint8_t {
-    StartAccepted = 17,
-    Complete = 33, // block complete and correct
-    Faulty = 34,
+    StartAccepted = blocktransfer::replyAccepted,
+    Complete = blocktransfer::replyComplete,
+    Faulty = blocktransfer::replyFaulty,
 };
 
 // The reply to a block telegram: sender and receiver are those of the request, swapped.

@@ -1,9 +1,9 @@
 #include "shared/plant/blocksearch.h"
 
+#include "shared/model/blocktelegrams.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
 #include "shared/plant/blockevents.h"
-#include "shared/plant/blocktelegrams.h"
 
 #include <algorithm>
 

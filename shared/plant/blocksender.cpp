@@ -1,8 +1,8 @@
 #include "shared/plant/blocksender.h"
 
 #include "shared/link/sendqueue.h"
+#include "shared/model/blocktelegrams.h"
 #include "shared/model/deviceid.h"
-#include "shared/plant/blocktelegrams.h"
 #include "shared/plant/plantlog.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "shared/plant/blockwatch.h"
 
 #include "shared/link/eventfiles.h"
+#include "shared/model/blocktelegrams.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
 #include "shared/model/event20.h"
 #include "shared/plant/blockevents.h"
-#include "shared/plant/blocktelegrams.h"
 #include "shared/plant/plantlog.h"
 
 using namespace blocktransfer;

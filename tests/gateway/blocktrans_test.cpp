@@ -37,8 +37,8 @@ struct Gateway {
 };
 
 canmsg20 blockStart(uint16_t expected, uint8_t sender = ccAddress,
-                    uint8_t toAll = blockStartToAll) {
-    return maketelegram(blockZone, sender, pcAddress, commandBlockStart,
+                    uint8_t toAll = blocktransfer::startToAll) {
+    return maketelegram(blockZone, sender, pcAddress, blocktransfer::commandStart,
                         {blockNumber >> 8, blockNumber & 0xFF, toAll, 49,
                          static_cast<uint8_t>(expected >> 8), static_cast<uint8_t>(expected)},
                         canKindNormal, canFlagExtended);
@@ -52,7 +52,7 @@ canmsg20 blockData(const std::vector<uint8_t>& bytes, uint8_t sender = ccAddress
 }
 
 canmsg20 blockEnd(uint16_t sum, uint16_t number = blockNumber, uint8_t sender = ccAddress) {
-    return maketelegram(blockZone, sender, pcAddress, commandBlockEnd,
+    return maketelegram(blockZone, sender, pcAddress, blocktransfer::commandEnd,
                         {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
                          static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)},
                         canKindNormal, canFlagExtended);

@@ -2,6 +2,7 @@
 
 #include "apps/gateway/lineformat.h"
 #include "shared/model/blockrecord.h"
+#include "shared/model/blocktelegrams.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
 
@@ -12,17 +13,8 @@ namespace {
 constexpr uint8_t commandProbe = 61;
 constexpr uint8_t commandNumbers = 153;
 constexpr uint8_t commandClock = 169;
-constexpr uint8_t commandBlockStart = 200;
-constexpr uint8_t commandBlockEnd = 206;
-constexpr uint8_t commandBlockReply = 208;
 
 constexpr uint8_t numbersTransportNumber = 33;
-// D2 of a block start whose data go to all devices.
-constexpr uint8_t blockStartToAll = 16;
-constexpr uint8_t replyStartAccepted = 17;
-constexpr uint8_t replyBlockComplete = 33;
-constexpr uint8_t replyBlockFaulty = 34;
-constexpr int dataPerTelegram = 10;
 
 constexpr int anyData = -1;
 
@@ -43,10 +35,10 @@ const CentralControl::AnswerRule CentralControl::answerRules[] = {
     {commandNumbers, blockKindSetup, &CentralControl::startDownload},
     {commandNumbers, blockKindUsers, &CentralControl::startDownload},
     {commandClock, anyData, &CentralControl::takeClock},
-    {commandBlockStart, anyData, &CentralControl::takeBlockStart},
+    {blocktransfer::commandStart, anyData, &CentralControl::takeBlockStart},
     {canCommandBlockData, anyData, &CentralControl::takeBlockData},
-    {commandBlockEnd, anyData, &CentralControl::takeBlockEnd},
-    {commandBlockReply, anyData, &CentralControl::takeBlockReply},
+    {blocktransfer::commandEnd, anyData, &CentralControl::takeBlockEnd},
+    {blocktransfer::commandReply, anyData, &CentralControl::takeBlockReply},
 };
 
 uint8_t CentralControl::lineZone(int line) const {
@@ -100,9 +92,9 @@ void CentralControl::takeClock(int line, const canmsg20& m) { m_clocks.push_back
 void CentralControl::takeBlockStart(int line, const canmsg20& m) {
     if (m.sender != pcAddress || m.length < 6)
         return;
-    send(line, plantTelegram(line, m.zone, m.receiver, m.sender, commandBlockReply,
+    send(line, plantTelegram(line, m.zone, m.receiver, m.sender, blocktransfer::commandReply,
                              {m.data[0], m.data[1], m_startReply}));
-    if (m_startReply != replyStartAccepted)
+    if (m_startReply != blocktransfer::replyAccepted)
         return;
     Incoming in;
     in.block = {line,      m.zone,       m.sender, m.receiver, readBigEndian16(m.data),
@@ -134,8 +126,8 @@ void CentralControl::takeBlockEnd(int line, const canmsg20& m) {
                       it->second.block.id == id;
     const bool complete = open && it->second.sum == readBigEndian16(m.data + 2) &&
                           it->second.count >= it->second.expected;
-    const uint8_t code = complete ? replyBlockComplete : replyBlockFaulty;
-    send(line, plantTelegram(line, m.zone, m.receiver, m.sender, commandBlockReply,
+    const uint8_t code = complete ? blocktransfer::replyComplete : blocktransfer::replyFaulty;
+    send(line, plantTelegram(line, m.zone, m.receiver, m.sender, blocktransfer::commandReply,
                              {m.data[0], m.data[1], code}));
     if (!open)
         return;
@@ -160,14 +152,14 @@ void CentralControl::takeBlockReply(int line, const canmsg20& m) {
         return;
     }
     outcome.startReply = code;
-    if (code != replyStartAccepted) {
+    if (code != blocktransfer::replyAccepted) {
         finishBlock(line);
         return;
     }
     const SimBlock& block = outcome.block;
     uint16_t sum = 0;
-    for (qsizetype from = 0; from < block.data.size(); from += dataPerTelegram) {
-        const QByteArray part = block.data.mid(from, dataPerTelegram);
+    for (qsizetype from = 0; from < block.data.size(); from += blocktransfer::dataPerTelegram) {
+        const QByteArray part = block.data.mid(from, blocktransfer::dataPerTelegram);
         canmsg20 data =
             plantTelegram(line, block.zone, block.sender, broadcastAddress, canCommandBlockData,
                           std::vector<uint8_t>(part.begin(), part.end()));
@@ -177,7 +169,7 @@ void CentralControl::takeBlockReply(int line, const canmsg20& m) {
         for (const char c : part)
             sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(c));
     }
-    send(line, plantTelegram(line, block.zone, block.sender, pcAddress, commandBlockEnd,
+    send(line, plantTelegram(line, block.zone, block.sender, pcAddress, blocktransfer::commandEnd,
                              {high(outcome.id), low(outcome.id), high(sum), low(sum)}));
     sending.waitingForEnd = true;
     sending.since = m_now;
@@ -201,9 +193,9 @@ void CentralControl::startNextBlock(int line) {
     outcome.id = static_cast<uint16_t>(outcome.block.zone << 8 | ++m_blockCounter);
     const SimBlock& block = outcome.block;
     const auto size = static_cast<uint16_t>(block.data.size());
-    send(line, plantTelegram(line, block.zone, block.sender, pcAddress, commandBlockStart,
-                             {high(outcome.id), low(outcome.id), blockStartToAll, block.kindCode,
-                              high(size), low(size)}));
+    send(line, plantTelegram(line, block.zone, block.sender, pcAddress, blocktransfer::commandStart,
+                             {high(outcome.id), low(outcome.id), blocktransfer::startToAll,
+                              block.kindCode, high(size), low(size)}));
     m_outcomes.push_back(std::move(outcome));
     m_sending[line] = {m_outcomes.size() - 1, false, m_now};
 }

@@ -19,6 +19,7 @@ inline constexpr uint8_t startToAll = 16;
 // D2 of a reply.
 inline constexpr uint8_t replyAccepted = 17; // the start was accepted
 inline constexpr uint8_t replyComplete = 33; // the block arrived complete and correct
+inline constexpr uint8_t replyFaulty = 34;   // the block arrived, but not as announced
 
 // Data telegrams carry this kind byte in both directions; received ones with another are not
 // part of a block.
