@@ -2,7 +2,6 @@
 
 #include "shared/model/zvdatetime.h"
 #include "shared/plant/blockevents.h"
-#include "shared/services/zv20fkts.h"
 
 #include <gtest/gtest.h>
 
@@ -38,28 +37,6 @@ std::vector<uint8_t> report(int length, uint8_t version = 5, uint8_t kind = 0x21
     if (length > 51)
         d[51] = kind;
     return d;
-}
-
-TEST(Bcd, ReadsEightDecimalNibblesAndFlagsOthers) {
-    const struct {
-        uint32_t value;
-        int32_t result;
-        bool error;
-    } cases[] = {{0x1234, 1234, false},
-                 {0x99, 99, false},
-                 {0xFF, 165, true},
-                 {0x1A, 20, true},
-                 {0, 0, false},
-                 {0x99999999, 99999999, false},
-                 {0xF0000000, 150000000, true}};
-    for (const auto& c : cases) {
-        bool error = false;
-        EXPECT_EQ(TZV20Fkts::bcdtoint(c.value, error), c.result) << std::hex << c.value;
-        EXPECT_EQ(error, c.error) << std::hex << c.value;
-    }
-    bool error = true;
-    TZV20Fkts::bcdtoint(0x12, error);
-    EXPECT_TRUE(error) << "a set flag stays set";
 }
 
 TEST(BlockEvents, StartHourRoundTripsThroughTheEventsSecondValue) {

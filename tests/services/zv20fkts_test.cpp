@@ -44,6 +44,28 @@ TEST(FktsNumbers, hextointReadsBareHexadecimalOnly) {
         EXPECT_EQ(TZV20Fkts::hextoint(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
 
+TEST(FktsNumbers, bcdtointReadsEightDecimalNibblesAndFlagsOthers) {
+    const struct {
+        uint32_t value;
+        int32_t result;
+        bool error;
+    } cases[] = {{0x1234, 1234, false},
+                 {0x99, 99, false},
+                 {0xFF, 165, true},
+                 {0x1A, 20, true},
+                 {0, 0, false},
+                 {0x99999999, 99999999, false},
+                 {0xF0000000, 150000000, true}};
+    for (const auto& c : cases) {
+        bool error = false;
+        EXPECT_EQ(TZV20Fkts::bcdtoint(c.value, error), c.result) << std::hex << c.value;
+        EXPECT_EQ(error, c.error) << std::hex << c.value;
+    }
+    bool error = true;
+    TZV20Fkts::bcdtoint(0x12, error);
+    EXPECT_TRUE(error) << "a set flag stays set";
+}
+
 TEST(FktsNumbers, inttostrfillPutsZerosBeforeTheWholeText) {
     struct Case {
         int32_t value;
