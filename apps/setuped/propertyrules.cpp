@@ -41,6 +41,10 @@ int snaprotation(int value) {
     return r;
 }
 
+int updownentry(const QString& text, int increment, UpDownRange range) {
+    return std::clamp(integer(text).value_or(0) + increment, range.low, range.high);
+}
+
 int stepentry(const QString& text) {
     const int step = integer(text).value_or(1);
     // Both ends give 100: a step below -100 turns forward again.

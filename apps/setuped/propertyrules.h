@@ -29,6 +29,16 @@ int snaprotation(int value);
 // Wheel and up-down buttons move a rotation by a quarter turn.
 inline constexpr int rotationStep = 90;
 
+// An up-down button moves the number in its edit (0 when it holds none) by the increment, within
+// the button's range; the edit's own rule then applies to the result.
+struct UpDownRange {
+    int low;
+    int high;
+};
+inline constexpr UpDownRange coordinateRange{-coordinateLimit, coordinateLimit};
+inline constexpr UpDownRange rotationRange{-rotationStep, 4 * rotationStep};
+int updownentry(const QString& text, int increment, UpDownRange range);
+
 // The step of the up-down buttons and the wheel: 1 when the text is no number, and anything
 // beyond -100..100 becomes 100.
 int stepentry(const QString& text);

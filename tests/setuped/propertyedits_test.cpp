@@ -49,6 +49,26 @@ TEST(PropertyRules, StepAndCoordinateLimits) {
     EXPECT_FALSE(rules::integer(u""_s));
 }
 
+TEST(PropertyRules, UpDownMovesTheEditsNumberWithinItsRange) {
+    struct Case {
+        const char* text;
+        int increment;
+        rules::UpDownRange range;
+        int entered;
+    };
+    const std::array<Case, 6> cases{{
+        {"995", 10, rules::coordinateRange, 1000},
+        {"-995", -10, rules::coordinateRange, -1000},
+        {"abc", 5, rules::coordinateRange, 5},
+        {"7", 0, rules::coordinateRange, 7},
+        {"270", 90, rules::rotationRange, 360},
+        {"0", -90, rules::rotationRange, -90},
+    }};
+    for (const Case& c : cases)
+        EXPECT_EQ(rules::updownentry(QString::fromLatin1(c.text), c.increment, c.range), c.entered)
+            << c.text << " " << c.increment;
+}
+
 TEST(PropertyRules, OutputsAtParentAndAddresses) {
     EXPECT_EQ(rules::outputsatparent(12), 2);
     EXPECT_EQ(rules::outputsatparent(13), 3);

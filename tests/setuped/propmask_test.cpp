@@ -10,9 +10,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +168,202 @@ TEST_F(PropMaskWindow, AFloorPictureIsSavedAndAnnounced) {
     EXPECT_EQ(propdialogs.notes, QStringList{testLanguage().gettext(357)});
     EXPECT_EQ(tree.getgfx(0, slotnumber(building)).useBMP, 1);
     EXPECT_TRUE(form.CheckBox70->isChecked());
+}
+
+TEST_F(PropMaskWindow, DraggingAWaypointColumnReordersTheWaypoints) {
+    shownode(station);
+    for (int n = 0; n < PropertyEdits::waypointCount; ++n) {
+        form.AdvStringGrid1ClickCell(n + 1, 1);
+        QLineEdit* x = form.waypointEdits[0];
+        x->clear();
+        QTest::keyClicks(x, QString::number(10 * n));
+    }
+    QHeaderView* header = form.AdvStringGrid1->horizontalHeader();
+    // The column headed 3 is dragged to the first place.
+    header->moveSection(header->visualIndex(4), 1);
+    const gfxdata g = tree.getgfx(20, slotnumber(station));
+    const std::array<int, 5> expected{30, 0, 10, 20, 40};
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(g.wp[k].x, expected[k]) << k;
+        EXPECT_EQ(form.AdvStringGrid1->item(1, static_cast<int>(k) + 1)->text(),
+                  QString::number(expected[k]));
+        EXPECT_EQ(header->logicalIndex(static_cast<int>(k) + 1), static_cast<int>(k) + 1);
+        EXPECT_EQ(form.AdvStringGrid1->model()->headerData(static_cast<int>(k) + 1, Qt::Horizontal),
+                  QString::number(k));
+    }
+    // The row heads stay in front: a drag that moves them changes nothing.
+    header->moveSection(0, 3);
+    EXPECT_EQ(header->logicalIndex(0), 0);
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).wp[0].x, 30);
+}
+
+TEST_F(PropMaskWindow, WheelStepsTheFocusedEditFromItsStoredValue) {
+    shownode(station);
+    form.ComboBox73->setEditText(u"5"_s);
+    ASSERT_EQ(form.step(), 5);
+    struct Case {
+        QLineEdit* edit;
+        int delta;
+        const char* shown;
+    };
+    form.AdvStringGrid1ClickCell(3, 2);
+    form.AdvStringGrid2ClickCell(PropertyEdits::sizeColumn, 3);
+    const std::array<Case, 8> cases{{
+        {form.positionEdits[0], 120, "5"},
+        {form.positionEdits[0], -120, "0"},
+        {form.rotationEdits[1], -120, "270"},
+        {form.rotationEdits[1], 120, "0"},
+        {form.waypointEdits[1], 120, "5"},
+        {form.pointEdits[2], -120, "-5"},
+        {form.pointEdits[2], -120, "-10"},
+        {form.rotationEdits[1], 120, "90"},
+    }};
+    for (const Case& c : cases) {
+        c.edit->setFocus();
+        EXPECT_TRUE(form.FormMouseWheel(c.delta));
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.shown))
+            << c.edit->objectName().toStdString();
+    }
+    const gfxdata g = tree.getgfx(20, slotnumber(station));
+    EXPECT_EQ(g.drehungy, 90);
+    EXPECT_EQ(g.wp[2].y, 5);
+    EXPECT_EQ(form.AdvStringGrid1->item(2, 3)->text(), u"5"_s);
+    EXPECT_EQ(g.groessez, -10);
+    // Position and waypoint edits step from the stored value, not from text the edit shows.
+    form.waypointEdits[1]->setText(u"500"_s);
+    form.waypointEdits[1]->setFocus();
+    form.FormMouseWheel(120);
+    EXPECT_EQ(form.waypointEdits[1]->text(), u"10"_s);
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).wp[2].y, 10);
+    form.positionEdits[1]->setText(u"500"_s);
+    form.positionEdits[1]->setFocus();
+    form.FormMouseWheel(-120);
+    EXPECT_EQ(form.positionEdits[1]->text(), u"-5"_s);
+
+    // A wheel event over the window reaches the focused edit; without one it is not handled.
+    form.positionEdits[2]->setFocus();
+    QWheelEvent wheel(QPointF(5, 5), form.mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&form, &wheel);
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).pos3dz, 5);
+    form.LabeledEdit3->setFocus();
+    EXPECT_FALSE(form.FormMouseWheel(120));
+}
+
+TEST_F(PropMaskWindow, WheelAndButtonsFollowTheStep) {
+    shownode(station);
+    using C = TPropMask::Coordinates;
+    QLineEdit* x = form.positionEdits[0];
+    QToolButton* up = form.updownbutton({C::Position, 0}, true);
+    QToolButton* down = form.updownbutton({C::Position, 0}, false);
+    ASSERT_TRUE(up && down);
+    struct Case {
+        const char* step;
+        int shownstep;
+        QToolButton* button;
+        const char* shown;
+    };
+    const std::array<Case, 5> cases{{
+        {"1", 1, up, "1"},
+        {"200", 100, up, "101"},
+        {"-5", -5, up, "96"},
+        {"-5", -5, down, "101"},
+        {"0", 0, up, "101"},
+    }};
+    for (const Case& c : cases) {
+        form.ComboBox73->setEditText(QString::fromLatin1(c.step));
+        EXPECT_EQ(form.step(), c.shownstep);
+        c.button->click();
+        EXPECT_EQ(x->text(), QString::fromLatin1(c.shown)) << c.step;
+    }
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).pos3dx, 101);
+    x->setFocus();
+    form.FormMouseWheel(120);
+    EXPECT_EQ(x->text(), u"101"_s);
+    form.ComboBox73->setEditText(u"-5"_s);
+    form.FormMouseWheel(120);
+    EXPECT_EQ(x->text(), u"96"_s);
+
+    // The coordinate buttons stop at the range's end and the edit's rule clamps.
+    x->setText(u"998"_s);
+    form.ComboBox73->setEditText(u"5"_s);
+    up->click();
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).pos3dx, 1000);
+
+    // Rotation buttons turn by a quarter, wrapping through the rotation rule.
+    QLineEdit* rz = form.rotationEdits[2];
+    form.updownbutton({C::Rotation, 2}, false)->click();
+    EXPECT_EQ(rz->text(), u"270"_s);
+    form.updownbutton({C::Rotation, 2}, true)->click();
+    EXPECT_EQ(rz->text(), u"0"_s);
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).drehungz, 0);
+
+    // The point buttons store into the point of the point cursor.
+    form.AdvStringGrid2ClickCell(PropertyEdits::tagColumn, 1);
+    form.updownbutton({C::Point, 0}, true)->click();
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).tagposx, 5);
+    form.updownbutton({C::Point, 0}, false)->click();
+    form.updownbutton({C::Point, 0}, false)->click();
+    EXPECT_EQ(tree.getgfx(20, slotnumber(station)).tagposx, -5);
+    EXPECT_EQ(form.AdvStringGrid2->item(1, PropertyEdits::tagColumn)->text(), u"-5"_s);
+}
+
+TEST_F(PropMaskWindow, FocusFollowsTheMouseOverThe3DPage) {
+    shownode(building);
+    QWidget* page = form.PageControl1->widget(5);
+    for (QLineEdit* edit : {form.positionEdits[1], form.rotationEdits[0], form.waypointEdits[2],
+                            form.pointEdits[1]}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), edit->mapToGlobal(QPointF(3, 3)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &move);
+        EXPECT_EQ(form.focusWidget(), edit) << edit->objectName().toStdString();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(page, &enter);
+        EXPECT_EQ(form.focusWidget(), page);
+    }
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(form.ComboBox73, &enter);
+    EXPECT_EQ(form.focusWidget(), form.ComboBox73);
+    QCoreApplication::sendEvent(form.findChild<QWidget*>(u"Rotation"_s), &enter);
+    EXPECT_EQ(form.focusWidget(), page);
+    EXPECT_FALSE(form.FormMouseWheel(120));
+}
+
+TEST_F(PropMaskWindow, ColourFieldTextReadsOnItsSwatch) {
+    struct Case {
+        uint32_t colour;
+        QColor text;
+    };
+    const std::array<Case, 4> cases{{
+        {0x000000, Qt::white},
+        {0x800000, Qt::white},
+        {0xFFFFFF, Qt::black},
+        {0x00FFFF, Qt::black},
+    }};
+    shownode(zone);
+    for (const Case& c : cases) {
+        propdialogs.colour = c.colour;
+        form.LabeledEdit23Click();
+        EXPECT_EQ(form.LabeledEdit23->palette().color(QPalette::Text), c.text) << c.colour;
+    }
+    // A node shown with its stored colour gets the same choice: the station took the zone's
+    // last colour, yellow.
+    shownode(station);
+    EXPECT_EQ(form.LabeledEdit23->palette().color(QPalette::Text), QColor(Qt::black));
+    shownode(building);
+    EXPECT_EQ(form.LabeledEdit23->palette().color(QPalette::Text), QColor(Qt::white));
+}
+
+TEST_F(PropMaskWindow, TheWaypointGridShowsItsRowsWithoutAVerticalScrollBar) {
+    shownode(building);
+    for (QTableWidget* grid : {form.AdvStringGrid1, form.AdvStringGrid2}) {
+        EXPECT_FALSE(grid->verticalScrollBar()->isVisible()) << grid->objectName().toStdString();
+        EXPECT_LE(grid->rowViewportPosition(3) + grid->rowHeight(3), grid->viewport()->height())
+            << grid->objectName().toStdString();
+        EXPECT_GE(grid->rowViewportPosition(1), 0);
+        EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+    }
+    screenshot(u"propmask_graphics_grids.png"_s);
 }
 
 } // namespace

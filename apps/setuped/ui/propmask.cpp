@@ -25,11 +25,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -66,13 +70,39 @@ class QtPropDialogs : public PropDialogs {
     QColor m_last = Qt::white;
 };
 
+// Row 0 holds the column heads; the header above the grid shows them, so that the columns can be
+// dragged by their heads, and row 0 itself stays hidden.
+void showheads(QTableWidget* table) {
+    QStringList heads;
+    for (int column = 0; column < table->columnCount(); ++column)
+        heads.append(table->item(0, column)->text());
+    table->setHorizontalHeaderLabels(heads);
+}
+
+// Tall enough for the head and the three rows with the scroll bar beneath, so no vertical scroll
+// bar is needed.
+void fitheight(QTableWidget* table) {
+    int height = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
+                 table->horizontalScrollBar()->sizeHint().height();
+    for (int row = 1; row <= 3; ++row)
+        height += table->rowHeight(row);
+    table->setFixedHeight(height);
+}
+
+// Black or white, whichever reads better on the colour.
+QColor textcolour(const QColor& background) {
+    constexpr int midGrey = 128;
+    return qGray(background.rgb()) < midGrey ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 QTableWidget* grid(int columns) {
     auto* table = new QTableWidget(4, columns);
-    table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
+    table->setRowHidden(0, true);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setDefaultSectionSize(40);
-    table->setFixedHeight(4 * table->verticalHeader()->defaultSectionSize() + 4);
     const std::array<const char*, 3> heads{"X", "Y", "Z"};
     for (int row = 1; row <= 3; ++row) {
         table->setItem(row, 0, new QTableWidgetItem(QString::fromLatin1(heads[row - 1])));
@@ -86,6 +116,7 @@ QTableWidget* grid(int columns) {
     for (int column = 0; column < columns; ++column)
         if (!table->item(0, column))
             table->setItem(0, column, new QTableWidgetItem);
+    fitheight(table);
     return table;
 }
 
@@ -192,6 +223,8 @@ void TPropMask::setfolders(const QString& localdir, const QString& dbdir) {
 
 QWidget* TPropMask::buildgfxpage() {
     auto* page = new QWidget;
+    m_gfxpage = page;
+    page->installEventFilter(this);
     auto* layout = new QVBoxLayout(page);
     CheckBox64 = new QCheckBox;
     layout->addWidget(CheckBox64);
@@ -199,34 +232,8 @@ QWidget* TPropMask::buildgfxpage() {
 
     auto* triples = new QHBoxLayout;
     layout->addLayout(triples);
-    const auto editgroup = [&](const QString& object, std::array<QLineEdit*, 3>& edits) {
-        auto* box = new QGroupBox;
-        box->setObjectName(object);
-        auto* form = new QFormLayout(box);
-        for (size_t n = 0; n < 3; ++n) {
-            edits[n] = new QLineEdit;
-            edits[n]->setObjectName(object + QString::number(n));
-            form->addRow(new QLabel, edits[n]);
-        }
-        return box;
-    };
-    auto* position = editgroup(u"Position"_s, positionEdits);
-    auto* rotation = editgroup(u"Rotation"_s, rotationEdits);
-    triples->addWidget(position);
-    triples->addWidget(rotation);
-    for (size_t n = 0; n < 3; ++n) {
-        const auto axis = static_cast<Axis>(n);
-        connect(positionEdits[n], &QLineEdit::textEdited, this, [this, n, axis](const QString& t) {
-            if (const std::optional<int> v = m_edits.setposition(axis, t);
-                v && QString::number(*v) != t)
-                positionEdits[n]->setText(QString::number(*v));
-        });
-        connect(rotationEdits[n], &QLineEdit::textEdited, this, [this, n, axis](const QString& t) {
-            if (const std::optional<int> v = m_edits.setrotation(axis, t);
-                v && QString::number(*v) != t)
-                rotationEdits[n]->setText(QString::number(*v));
-        });
-    }
+    triples->addWidget(coordinategroup(u"Position"_s, Coordinates::Position, positionEdits));
+    triples->addWidget(coordinategroup(u"Rotation"_s, Coordinates::Rotation, rotationEdits));
 
     auto* waypoints = new QGroupBox;
     waypoints->setObjectName(u"WayPoints"_s);
@@ -235,11 +242,15 @@ QWidget* TPropMask::buildgfxpage() {
     AdvStringGrid1->setObjectName(u"AdvStringGrid1"_s);
     for (int n = 0; n < PropertyEdits::waypointCount; ++n)
         AdvStringGrid1->item(0, n + 1)->setText(QString::number(n));
+    showheads(AdvStringGrid1);
+    AdvStringGrid1->horizontalHeader()->setSectionsMovable(true);
     wplayout->addWidget(AdvStringGrid1, 1);
-    wplayout->addWidget(editgroup(u"WayPointEdit"_s, waypointEdits));
+    wplayout->addWidget(coordinategroup(u"WayPointEdit"_s, Coordinates::Waypoint, waypointEdits));
     layout->addWidget(waypoints);
     connect(AdvStringGrid1, &QTableWidget::cellClicked, this,
             [this](int row, int column) { AdvStringGrid1ClickCell(column, row); });
+    connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { AdvStringGrid1ColumnMoved(); });
 
     auto* others = new QGroupBox;
     others->setObjectName(u"Others"_s);
@@ -247,29 +258,12 @@ QWidget* TPropMask::buildgfxpage() {
     AdvStringGrid2 = grid(PropertyEdits::pointColumns + 1);
     AdvStringGrid2->setObjectName(u"AdvStringGrid2"_s);
     otherlayout->addWidget(AdvStringGrid2, 1);
-    otherlayout->addWidget(editgroup(u"PointEdit"_s, pointEdits));
+    otherlayout->addWidget(coordinategroup(u"PointEdit"_s, Coordinates::Point, pointEdits));
     layout->addWidget(others);
     connect(AdvStringGrid2, &QTableWidget::cellClicked, this,
             [this](int row, int column) { AdvStringGrid2ClickCell(column, row); });
-    for (size_t n = 0; n < 3; ++n) {
-        const auto axis = static_cast<Axis>(n);
-        connect(waypointEdits[n], &QLineEdit::textEdited, this, [this, n, axis](const QString& t) {
-            if (const std::optional<int> v = m_edits.setwaypoint(axis, t)) {
-                AdvStringGrid1->item(static_cast<int>(n) + 1, m_edits.selectedwaypoint() + 1)
-                    ->setText(QString::number(*v));
-                if (QString::number(*v) != t)
-                    waypointEdits[n]->setText(QString::number(*v));
-            }
-        });
-        connect(pointEdits[n], &QLineEdit::textEdited, this, [this, n, axis](const QString& t) {
-            if (const std::optional<int> v = m_edits.setpoint(m_pointcolumn, axis, t)) {
-                AdvStringGrid2->item(static_cast<int>(n) + 1, m_pointcolumn)
-                    ->setText(QString::number(*v));
-                if (QString::number(*v) != t)
-                    pointEdits[n]->setText(QString::number(*v));
-            }
-        });
-    }
+    for (QGroupBox* box : page->findChildren<QGroupBox*>())
+        box->installEventFilter(this);
 
     auto* bottom = new QFormLayout;
     layout->addLayout(bottom);
@@ -327,7 +321,170 @@ QWidget* TPropMask::buildgfxpage() {
     connect(CheckBox70, &QCheckBox::clicked, this, [this](bool on) { m_edits.setusebmp(on); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(ComboBox73, &QComboBox::currentTextChanged, this, [this] { ComboBox73Change(); });
+    ComboBox73->installEventFilter(this);
     return page;
+}
+
+QWidget* TPropMask::coordinategroup(const QString& object, Coordinates group,
+                                    std::array<QLineEdit*, 3>& edits) {
+    auto* box = new QGroupBox;
+    box->setObjectName(object);
+    auto* form = new QFormLayout(box);
+    for (size_t n = 0; n < 3; ++n) {
+        const CoordinateEdit which{group, n};
+        edits[n] = new QLineEdit;
+        edits[n]->setObjectName(object + QString::number(n));
+        // Focus follows the mouse over the edit, so the wheel acts on the edit under it.
+        edits[n]->setMouseTracking(true);
+        edits[n]->installEventFilter(this);
+        connect(edits[n], &QLineEdit::textEdited, this,
+                [this, which](const QString& text) { coordinatechanged(which, text); });
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(edits[n]);
+        auto& buttons = m_updown[static_cast<size_t>(group) * 3 + n];
+        for (const bool up : {true, false}) {
+            auto* button = new QToolButton;
+            button->setObjectName(edits[n]->objectName() + (up ? u"Up"_s : u"Down"_s));
+            button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+            button->setAutoRepeat(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            connect(button, &QToolButton::clicked, this,
+                    [this, which, up] { updownclick(which, up); });
+            buttons[up ? 0 : 1] = button;
+            row->addWidget(button);
+        }
+        form->addRow(new QLabel, row);
+    }
+    return box;
+}
+
+QLineEdit* TPropMask::coordinatefield(CoordinateEdit edit) const {
+    switch (edit.group) {
+    case Coordinates::Position:
+        return positionEdits.at(edit.axis);
+    case Coordinates::Rotation:
+        return rotationEdits.at(edit.axis);
+    case Coordinates::Waypoint:
+        return waypointEdits.at(edit.axis);
+    case Coordinates::Point:
+        return pointEdits.at(edit.axis);
+    }
+    return nullptr;
+}
+
+QToolButton* TPropMask::updownbutton(CoordinateEdit edit, bool up) const {
+    return m_updown.at(static_cast<size_t>(edit.group) * 3 + edit.axis)[up ? 0 : 1];
+}
+
+std::optional<TPropMask::CoordinateEdit> TPropMask::coordinateedit(const QObject* widget) const {
+    if (!widget)
+        return std::nullopt;
+    for (const Coordinates group :
+         {Coordinates::Position, Coordinates::Rotation, Coordinates::Waypoint, Coordinates::Point})
+        for (size_t axis = 0; axis < 3; ++axis)
+            if (coordinatefield({group, axis}) == widget)
+                return CoordinateEdit{group, axis};
+    return std::nullopt;
+}
+
+void TPropMask::coordinatechanged(CoordinateEdit edit, const QString& text) {
+    const auto axis = static_cast<Axis>(edit.axis);
+    const int row = static_cast<int>(edit.axis) + 1;
+    std::optional<int> value;
+    switch (edit.group) {
+    case Coordinates::Position:
+        value = m_edits.setposition(axis, text);
+        break;
+    case Coordinates::Rotation:
+        value = m_edits.setrotation(axis, text);
+        break;
+    case Coordinates::Waypoint:
+        value = m_edits.setwaypoint(axis, text);
+        if (value)
+            AdvStringGrid1->item(row, m_edits.selectedwaypoint() + 1)
+                ->setText(QString::number(*value));
+        break;
+    case Coordinates::Point:
+        value = m_edits.setpoint(m_pointcolumn, axis, text);
+        if (value)
+            AdvStringGrid2->item(row, m_pointcolumn)->setText(QString::number(*value));
+        break;
+    }
+    if (value && QString::number(*value) != text)
+        coordinatefield(edit)->setText(QString::number(*value));
+}
+
+int TPropMask::storedcoordinate(CoordinateEdit edit) const {
+    const gfxdata& g = m_edits.gfx();
+    const auto pick = [&edit](int32_t x, int32_t y, int32_t z) {
+        return std::array<int32_t, 3>{x, y, z}.at(edit.axis);
+    };
+    switch (edit.group) {
+    case Coordinates::Position:
+        return pick(g.pos3dx, g.pos3dy, g.pos3dz);
+    case Coordinates::Rotation:
+        return pick(g.drehungx, g.drehungy, g.drehungz);
+    case Coordinates::Waypoint: {
+        const gfxpoint& w = g.wp[m_edits.selectedwaypoint()];
+        return pick(w.x, w.y, w.z);
+    }
+    case Coordinates::Point:
+        // The point edits may hold another node's values until a point is clicked, so the
+        // wheel starts from what the edit shows.
+        return rules::integer(coordinatefield(edit)->text()).value_or(0);
+    }
+    return 0;
+}
+
+void TPropMask::entercoordinate(CoordinateEdit edit, int value) {
+    QLineEdit* field = coordinatefield(edit);
+    field->setText(QString::number(value));
+    coordinatechanged(edit, field->text());
+}
+
+void TPropMask::updownclick(CoordinateEdit edit, bool up) {
+    // A rotation button moves by a quarter turn, as the wheel does: a smaller step would be
+    // snapped back to where it started.
+    const bool rotation = edit.group == Coordinates::Rotation;
+    const int by = rotation ? rules::rotationStep : m_step;
+    entercoordinate(edit,
+                    rules::updownentry(coordinatefield(edit)->text(), up ? by : -by,
+                                       rotation ? rules::rotationRange : rules::coordinateRange));
+}
+
+bool TPropMask::FormMouseWheel(int delta) {
+    const std::optional<CoordinateEdit> edit = coordinateedit(focusWidget());
+    if (!edit)
+        return false;
+    const int by = edit->group == Coordinates::Rotation ? rules::rotationStep : m_step;
+    entercoordinate(*edit, storedcoordinate(*edit) + (delta > 0 ? by : -by));
+    return true;
+}
+
+void TPropMask::wheelEvent(QWheelEvent* event) {
+    if (FormMouseWheel(event->angleDelta().y()))
+        event->accept();
+    else
+        QDialog::wheelEvent(event);
+}
+
+void TPropMask::AdvStringGrid1ColumnMoved() {
+    QHeaderView* header = AdvStringGrid1->horizontalHeader();
+    std::array<int, PropertyEdits::waypointCount> order{};
+    for (int place = 0; place < PropertyEdits::waypointCount; ++place)
+        order[static_cast<size_t>(place)] = header->logicalIndex(place + 1) - 1;
+    // The grid goes back to its own column order and shows the waypoints in their new order;
+    // the row heads stay in front.
+    {
+        const QSignalBlocker quiet(header);
+        for (int column = 0; column < AdvStringGrid1->columnCount(); ++column)
+            header->moveSection(header->visualIndex(column), column);
+    }
+    if (std::find(order.begin(), order.end(), -1) != order.end())
+        return;
+    m_edits.reorderwaypoints(order);
+    showwaypoints();
 }
 
 void TPropMask::settexts() {
@@ -352,6 +509,7 @@ void TPropMask::settexts() {
     }
     for (int column = 1; column <= PropertyEdits::pointColumns; ++column)
         AdvStringGrid2->item(0, column)->setText(m_language.gettext(pointHeadText + column - 1));
+    showheads(AdvStringGrid2);
     findChild<QLabel*>(u"TsLabel"_s)->setText(m_language.gettext(352));
     findChild<QLabel*>(u"ColourLabel"_s)->setText(m_language.gettext(336));
     findChild<QLabel*>(u"NameLabel"_s)->setText(m_language.gettext(353));
@@ -403,7 +561,15 @@ void TPropMask::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TPropMask::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseMove) {
+        if (const std::optional<CoordinateEdit> edit = coordinateedit(watched))
+            coordinatefield(*edit)->setFocus();
+    } else if (event->type() == QEvent::Enter) {
+        if (watched == ComboBox73)
+            ComboBox73->setFocus();
+        else if (watched == m_gfxpage || qobject_cast<QGroupBox*>(watched))
+            m_gfxpage->setFocus();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == Edit3)
             changedevnr();
         else if (watched == Edit2 && renumber)
@@ -505,16 +671,7 @@ void TPropMask::showgfx() {
         positionEdits[n]->setText(QString::number(pos[n]));
         rotationEdits[n]->setText(QString::number(rot[n]));
     }
-    for (int i = 0; i < PropertyEdits::waypointCount; ++i) {
-        const gfxpoint& p = g.wp[i];
-        AdvStringGrid1->item(1, i + 1)->setText(QString::number(p.x));
-        AdvStringGrid1->item(2, i + 1)->setText(QString::number(p.y));
-        AdvStringGrid1->item(3, i + 1)->setText(QString::number(p.z));
-    }
-    const gfxpoint& w = g.wp[m_edits.selectedwaypoint()];
-    waypointEdits[0]->setText(QString::number(w.x));
-    waypointEdits[1]->setText(QString::number(w.y));
-    waypointEdits[2]->setText(QString::number(w.z));
+    showwaypoints();
     for (int column = 1; column <= PropertyEdits::pointColumns; ++column) {
         const gfxpoint p = m_edits.point(column);
         AdvStringGrid2->item(1, column)->setText(QString::number(p.x));
@@ -530,6 +687,20 @@ void TPropMask::showgfx() {
     CheckBox45->setChecked(g.useName != 0);
 }
 
+void TPropMask::showwaypoints() {
+    const gfxdata& g = m_edits.gfx();
+    for (int i = 0; i < PropertyEdits::waypointCount; ++i) {
+        const gfxpoint& p = g.wp[i];
+        AdvStringGrid1->item(1, i + 1)->setText(QString::number(p.x));
+        AdvStringGrid1->item(2, i + 1)->setText(QString::number(p.y));
+        AdvStringGrid1->item(3, i + 1)->setText(QString::number(p.z));
+    }
+    const gfxpoint& w = g.wp[m_edits.selectedwaypoint()];
+    waypointEdits[0]->setText(QString::number(w.x));
+    waypointEdits[1]->setText(QString::number(w.y));
+    waypointEdits[2]->setText(QString::number(w.z));
+}
+
 void TPropMask::showpoint() {
     const gfxpoint p = m_edits.point(m_pointcolumn);
     pointEdits[0]->setText(QString::number(p.x));
@@ -541,7 +712,9 @@ void TPropMask::showcolour() {
     const uint32_t colour = m_edits.gfx().gfxfarbe;
     LabeledEdit23->setText(recorddisplay::colourname(colour));
     QPalette palette = LabeledEdit23->palette();
-    palette.setColor(QPalette::Base, toQColor(static_cast<TColor>(colour)));
+    const QColor background = toQColor(static_cast<TColor>(colour));
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, textcolour(background));
     LabeledEdit23->setPalette(palette);
 }
 

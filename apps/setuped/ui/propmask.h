@@ -21,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTimer;
+class QToolButton;
 class TLanguage;
 
 // The property window beside the device tree: the header of the selected node, the page of its
@@ -88,12 +89,26 @@ class TPropMask : public QDialog {
     void Button2Click();
     void ComboBox73Change();
     int step() const { return m_step; }
+    // A waypoint column dragged to another place: the waypoints take the grid's new order.
+    void AdvStringGrid1ColumnMoved();
+    // The wheel steps the coordinate edit that has the focus; false when none has it.
+    bool FormMouseWheel(int delta);
+
+    // The twelve coordinate edits, each with its up-down buttons.
+    enum class Coordinates : uint8_t { Position, Rotation, Waypoint, Point };
+    struct CoordinateEdit {
+        Coordinates group;
+        size_t axis;
+    };
+    QLineEdit* coordinatefield(CoordinateEdit edit) const;
+    QToolButton* updownbutton(CoordinateEdit edit, bool up) const;
 
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     QWidget* buildgfxpage();
@@ -105,6 +120,14 @@ class TPropMask : public QDialog {
     void showgfx();
     void showpoint();
     void showcolour();
+    void showwaypoints();
+    QWidget* coordinategroup(const QString& object, Coordinates group,
+                             std::array<QLineEdit*, 3>& edits);
+    std::optional<CoordinateEdit> coordinateedit(const QObject* widget) const;
+    void coordinatechanged(CoordinateEdit edit, const QString& text);
+    int storedcoordinate(CoordinateEdit edit) const;
+    void entercoordinate(CoordinateEdit edit, int value);
+    void updownclick(CoordinateEdit edit, bool up);
     void ComboBox1Change();
     void changedevnr();
     void outputchanged(bool fromdiverter);
@@ -129,4 +152,6 @@ class TPropMask : public QDialog {
     bool m_activated = false;
     int m_pointcolumn = 1;
     int m_step = 1;
+    QWidget* m_gfxpage = nullptr;
+    std::array<std::array<QToolButton*, 2>, 12> m_updown{};
 };
