@@ -4,8 +4,6 @@
 #include "shared/link/eventfind.h"
 #include "shared/model/logfilename.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <array>
 
@@ -15,16 +13,6 @@ constexpr int64_t logRecordSize = sizeof(canmsg20);
 constexpr int64_t eventSize = sizeof(event20);
 // Records read at once while looking for the first valid one.
 constexpr int64_t chunkRecords = 256;
-
-QStringList sortedLogNames(const QString& folder) {
-    QStringList names;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
-        if (isCanLogFileName(name))
-            names.append(name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::optional<canmsg20> firstInFile(TZVCAN& can, const QString& path,
                                     std::optional<ZvDateTime> after) {
@@ -81,7 +69,7 @@ std::optional<canmsg20> firstRecordAfter(TZVCAN& can, const QString& dbdir,
     // A file kept open from an earlier look may have been replaced since; open each afresh.
     can.shutdown();
     const QString folder = zvpath::join(dbdir, canDataFolderName());
-    const QStringList names = sortedLogNames(folder);
+    const QStringList names = canLogFileNames(folder);
     // Every record of a file lies in the file's hour, so files of earlier hours hold none later.
     const QString firstName = after ? TZVCAN::candbname(*after) : QString();
     for (const QString& name : names) {

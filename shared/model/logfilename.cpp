@@ -1,5 +1,7 @@
 #include "shared/model/logfilename.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace {
@@ -46,4 +48,14 @@ std::optional<QString> nextCanLogFileName(const QString& name) {
         return std::nullopt;
     // Names follow the local wall clock, like the time stamps they are built from.
     return canLogFileName(*hour + 1.0 / 24);
+}
+
+QStringList canLogFileNames(const QString& folder) {
+    QStringList names;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+        if (isCanLogFileName(name))
+            names.append(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }

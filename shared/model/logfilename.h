@@ -3,6 +3,7 @@
 #include "shared/model/zvdatetime.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,9 @@ QString canLogFileName(ZvDateTime time);
 // Only names of exactly that form count as log files; leftovers of a repair such as
 // "ZV20CAN2015030314_new.CAN" do not.
 bool isCanLogFileName(const QString& name);
+
+// The names of the log files in folder, oldest hour first; other files are left out.
+QStringList canLogFileNames(const QString& folder);
 
 // The hour that a log file's name stands for, read from the ten characters before ".CAN" at the
 // end of a path. Nothing when they are not all digits or do not form a valid hour.

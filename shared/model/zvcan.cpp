@@ -148,12 +148,7 @@ ZvResult TZVCAN::findcan(ZvDateTime time, CanFindMode mode) {
     const QString folder = logFolder();
     if (!QFileInfo(folder).isDir())
         return ZvResult::FolderMissing;
-    QStringList names;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
-        if (isCanLogFileName(name))
-            names.append(name);
-    std::sort(names.begin(), names.end());
+    const QStringList names = canLogFileNames(folder);
 
     qsizetype found = -1;
     const qsizetype current = names.indexOf(m_curname);
