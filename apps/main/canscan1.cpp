@@ -1,19 +1,9 @@
 #include "apps/main/canscan1.h"
 
-#include "apps/main/scanrhythm.h"
-
 CANscan1::CANscan1(TZVFE& link, BlockHandler handlemessage)
     : ScanThread("CANscan1"), m_link(link), m_handlemessage(std::move(handlemessage)) {}
 
 void CANscan1::Execute() {
     EventScanner scanner(m_link, m_handlemessage);
-    while (!scanner.findstart()) {
-        if (!pause(startSearchInterval))
-            return;
-    }
-    while (!Terminated()) {
-        if (scanner.scanone() != ZvResult::Done)
-            pause(idlePollInterval);
-    }
-    scanner.shutdown();
+    follow(scanner);
 }

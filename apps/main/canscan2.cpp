@@ -1,7 +1,5 @@
 #include "apps/main/canscan2.h"
 
-#include "apps/main/scanrhythm.h"
-
 CANscan2::CANscan2(TZVFE& link, properties settings, ZoneMarkers& markers,
                    SampleBottleHandler recordSampleBottle)
     : ScanThread("CANscan2"), m_link(link), m_settings(std::move(settings)), m_markers(markers),
@@ -13,13 +11,5 @@ void CANscan2::Execute() {
     hooks.RecordSampleBottle = m_recordSampleBottle;
     DeviceScanner scanner(m_link, m_settings, m_markers, std::move(hooks),
                           [this] { Q_EMIT beepWanted(); });
-    while (!scanner.findstart()) {
-        if (!pause(startSearchInterval))
-            return;
-    }
-    while (!Terminated()) {
-        if (scanner.scanone() != ZvResult::Done)
-            pause(idlePollInterval);
-    }
-    scanner.shutdown();
+    follow(scanner);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "apps/main/scanrhythm.h"
+#include "shared/model/resultcodes.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -30,6 +33,20 @@ class ScanThread : public QThread {
     virtual void Execute() = 0;
     // Waits for `time` or until the end is asked for; false in the second case.
     bool pause(std::chrono::milliseconds time);
+
+    // The life of a log scanner: look for its starting point until it has one, then take one
+    // record after the other, pausing while the log has nothing new, until the end is asked for.
+    template <typename Scanner> void follow(Scanner& scanner) {
+        while (!scanner.findstart()) {
+            if (!pause(startSearchInterval))
+                return;
+        }
+        while (!Terminated()) {
+            if (scanner.scanone() != ZvResult::Done)
+                pause(idlePollInterval);
+        }
+        scanner.shutdown();
+    }
 
   private:
     void run() final;
