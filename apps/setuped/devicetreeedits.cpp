@@ -1,7 +1,7 @@
 #include "apps/setuped/devicetree.h"
 
-#include "apps/setuped/devicetypes.h"
 #include "apps/setuped/setupedtexts.h"
+#include "shared/link/devicetypes.h"
 #include "shared/model/deviceid.h"
 #include "shared/services/inidocument.h"
 #include "shared/services/language.h"

@@ -1,7 +1,7 @@
 #include "apps/setuped/liveeditlink.h"
 
-#include "apps/setuped/devicetypes.h"
 #include "apps/setuped/propertyedits.h"
+#include "shared/link/devicetypes.h"
 #include "shared/link/gfxeditfiles.h"
 
 namespace {

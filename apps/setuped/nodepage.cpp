@@ -1,6 +1,6 @@
 #include "apps/setuped/nodepage.h"
 
-#include "apps/setuped/devicetypes.h"
+#include "shared/link/devicetypes.h"
 
 namespace nodepage {
 

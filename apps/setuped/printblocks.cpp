@@ -1,8 +1,8 @@
 #include "apps/setuped/printblocks.h"
 
 #include "apps/setuped/devicerefnames.h"
-#include "apps/setuped/devicetypes.h"
 #include "apps/setuped/printvalues.h"
+#include "shared/link/devicetypes.h"
 #include "shared/services/language.h"
 #include "shared/services/zv20fkts.h"
 

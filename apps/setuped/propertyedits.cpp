@@ -1,9 +1,9 @@
 #include "apps/setuped/propertyedits.h"
 
-#include "apps/setuped/devicetypes.h"
 #include "apps/setuped/propertyrules.h"
 #include "apps/setuped/setupedtexts.h"
 #include "apps/setuped/treedialogs.h"
+#include "shared/link/devicetypes.h"
 #include "shared/model/deviceid.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "apps/setuped/setuptreefile.h"
 
 #include "apps/setuped/devicetree.h"
-#include "apps/setuped/devicetypes.h"
 #include "apps/setuped/setupedtexts.h"
+#include "shared/link/devicetypes.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/setupccrecords.h"
 #include "shared/link/setupdevicerecord.h"

@@ -1,4 +1,4 @@
-#include "apps/setuped/devicetypes.h"
+#include "shared/link/devicetypes.h"
 #include "tests/setuped/treefixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "apps/setuped/ui/devtreeview.h"
 
-#include "apps/setuped/devicetypes.h"
-#include "apps/setuped/typepictures.h"
+#include "shared/link/devicetypes.h"
+#include "shared/ui/typepictures.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

@@ -1,9 +1,9 @@
 #include "apps/setuped/ui/propmask.h"
 
-#include "apps/setuped/devicetypes.h"
 #include "apps/setuped/nodepage.h"
 #include "apps/setuped/propertyrules.h"
 #include "apps/setuped/recorddisplay.h"
+#include "shared/link/devicetypes.h"
 #include "shared/link/floorpicture.h"
 #include "shared/model/deviceid.h"
 #include "shared/services/language.h"

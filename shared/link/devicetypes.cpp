@@ -1,4 +1,4 @@
-#include "apps/setuped/devicetypes.h"
+#include "shared/link/devicetypes.h"
 
 #include "shared/model/deviceid.h"
 #include "shared/services/inidocument.h"

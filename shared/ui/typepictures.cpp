@@ -1,6 +1,6 @@
-#include "apps/setuped/typepictures.h"
+#include "shared/ui/typepictures.h"
 
-#include "apps/setuped/devicetypes.h"
+#include "shared/link/devicetypes.h"
 
 #include <QPainter>
 #include <QPainterPath>
