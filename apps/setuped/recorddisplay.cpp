@@ -66,6 +66,15 @@ QString bcdtext(int32_t value) {
     return QString::number(decimal);
 }
 
+Blower blower(const zvZone& z, int which) {
+    if (which == 0)
+        return {z.blowertyp, z.blowerdev,   z.blowerGU, z.blowercap,       z.phasenwd,     z.speed,
+                z.blowerMZ,  z.blowermotnr, z.frequenz, z.blowernachlzeit, z.blowerauszeit};
+    return {z.blowertyp1, z.blowerdev1,       z.blowerGU1,     z.blowercap1,
+            z.phasenwd1,  z.speed1,           z.blowerMZ1,     z.blowermotnr1,
+            z.frequenz1,  z.blowernachlzeit1, z.blowerauszeit1};
+}
+
 QString tenthstext(int value) { return QString::number(value / 10.0, 'g', 15); }
 
 QString colourname(uint32_t colour) {

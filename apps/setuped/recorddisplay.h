@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/setuped/devicetree.h"
+#include "shared/model/zvcc.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,25 @@ QString bcdtext(int32_t value);
 QString tenthstext(int value);
 // A stored colour (0x00BBGGRR) by name, or "$00BBGGRR" when it has none.
 QString colourname(uint32_t colour);
+
+// One of the zone's two blowers: the zone record keeps them field by field side by side (the
+// second one's keys end in "1"), the Zone page shows each on its own sub-page.
+struct Blower {
+    uint8_t typ;
+    uint8_t dev;
+    uint8_t GU;
+    uint8_t cap;
+    uint8_t phasenwd;
+    uint8_t speed;
+    uint8_t MZ;
+    uint8_t motnr;
+    uint8_t frequenz;
+    int32_t nachlzeit;
+    int32_t auszeit;
+};
+inline constexpr int blowerCount = 2;
+// `which` 0 is the first blower, 1 the second.
+Blower blower(const zvZone& zone, int which);
 
 // A list of the devices of the central control, as the form's device lists show it.
 enum class DeviceListMode : uint8_t {

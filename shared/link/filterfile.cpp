@@ -4,9 +4,13 @@
 #include "platform/zvpath.h"
 #include "shared/model/zvclock.h"
 
+#include <QDir>
+
 #include <cstring>
 
-FilterFile::FilterFile(const QString& dbdir) : m_path(zvpath::join(dbdir, filterFileName())) {}
+// Without a data folder there is no file: a relative path would land in the working directory.
+FilterFile::FilterFile(const QString& dbdir)
+    : m_path(QDir::isAbsolutePath(dbdir) ? zvpath::join(dbdir, filterFileName()) : QString()) {}
 
 ZvResult FilterFile::savefilter(FilterRecord& record) const {
     RecordFile file;

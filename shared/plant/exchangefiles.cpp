@@ -119,8 +119,14 @@ bool writeBatchData(const QString& path, const QList<MixerBatch>& mixers, QStrin
 }
 
 BatchValues readBatchData(const QString& path, const QString& mixerId) {
+    return readBatchData(path, mixerId, nullptr).value_or(BatchValues{});
+}
+
+std::optional<BatchValues> readBatchData(const QString& path, const QString& mixerId,
+                                         QString* error) {
     IniDocument document;
-    document.open(path);
+    if (!load(document, path, error))
+        return std::nullopt;
     BatchValues values;
     for (int k = 0; k < batchKeyCount; ++k)
         values[k] = document.readString(mixerId, batchKeys()[k], QString());

@@ -80,6 +80,10 @@ struct MixerBatch {
 bool writeBatchData(const QString& path, const QList<MixerBatch>& mixers, QString* error);
 // The eight values of one mixer's section (empty where a key is missing).
 BatchValues readBatchData(const QString& path, const QString& mixerId);
+// The same, but nothing (with a reason) when the file exists and cannot be read; a missing file
+// gives empty values.
+std::optional<BatchValues> readBatchData(const QString& path, const QString& mixerId,
+                                         QString* error);
 
 struct SampleRequest {
     QString bottle; // as written; "---" when the key is missing

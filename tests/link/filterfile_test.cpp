@@ -5,6 +5,8 @@
 #include "tests/support/testdatadir.h"
 #include "tests/support/testfiles.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,6 +73,18 @@ TEST_F(Filter, SaveWhereNoFileCanBeMade) {
     FilterRecord record = sampleFilter();
     EXPECT_EQ(filter.savefilter(record), ZvResult::NotOpen);
     EXPECT_EQ(record, sampleFilter()) << "no time stamped into a record that was not saved";
+}
+
+TEST_F(Filter, NoDataFolderMeansNoFileInTheWorkingDirectory) {
+    // A viewer without a data folder ("none" or nothing chosen yet) must not write the filter
+    // beside whatever directory the program was started in.
+    for (const QString& dbdir : {QString(), QStringLiteral("none")}) {
+        FilterRecord record = sampleFilter();
+        EXPECT_EQ(FilterFile(dbdir).savefilter(record), ZvResult::NotOpen) << dbdir.toStdString();
+        EXPECT_EQ(FilterFile(dbdir).loadfilter(record), ZvResult::NotOpen);
+    }
+    EXPECT_FALSE(QFileInfo::exists(filterFileName()));
+    EXPECT_FALSE(QFileInfo::exists(zvpath::join(QStringLiteral("none"), filterFileName())));
 }
 
 TEST_F(Filter, LoadOfNoWholeRecordLeavesTheFilterAlone) {

@@ -124,6 +124,21 @@ TEST_F(TreeWindow, TheButtonsRunTheTreeCommandsAndSelectWhatTheyMade) {
     EXPECT_TRUE(item(u"Z1 W1"_s)->isExpanded());
 }
 
+TEST_F(TreeWindow, AClickOnANodeShowsThatNodeInTheForm) {
+    saveSmallPlant(data.dataDir(), language);
+    showWindow();
+    window.Button6->click();
+    // A mouse press makes an item current before it selects it: the form must follow the
+    // selection, not the moment the current item changes.
+    for (const QString& node : {u"Z1 S3"_s, u"CC2"_s, u"Z1 W1"_s}) {
+        QTreeWidgetItem* target = item(node);
+        window.TreeView1->scrollToItem(target);
+        QTest::mouseClick(window.TreeView1->viewport(), Qt::LeftButton, {}, onItem(target));
+        EXPECT_EQ(selectedText(), node);
+        EXPECT_EQ(window.propmask().Edit3->text(), node);
+    }
+}
+
 TEST_F(TreeWindow, ADropOnTheViewMovesTheNodeWhereTheTreeSays) {
     saveSmallPlant(data.dataDir(), language);
     showWindow();

@@ -26,8 +26,9 @@ TEST(PropertyRules, DistanceIsStoredInTenthsAndShownAsTyped) {
                                                           {u"6553"_s, 65530}, {u"12345"_s, 65530}};
     for (const auto& [typed, stored] : cases) {
         EXPECT_EQ(rules::distanceentry(typed), stored) << typed.toStdString();
-        if (typed == u"12"_s)
+        if (typed == u"12"_s) {
             EXPECT_EQ(rules::distancetext(stored), typed);
+        }
     }
 }
 
@@ -131,8 +132,6 @@ class PropertyEditsTest : public TreeFixture {
 };
 
 TEST_F(PropertyEditsTest, ShowingANodeTwiceChangesNothing) {
-    zvdevice r = record(station);
-    r.dist = 125;
     CachedDevice d = tree.getdevice(slotnumber(station));
     d.record.dist = 125;
     ASSERT_TRUE(tree.storedevice(d));

@@ -13,9 +13,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -364,6 +366,202 @@ TEST_F(PropMaskWindow, TheWaypointGridShowsItsRowsWithoutAVerticalScrollBar) {
         EXPECT_TRUE(grid->horizontalHeader()->isVisible());
     }
     screenshot(u"propmask_graphics_grids.png"_s);
+}
+
+// Records which of the watched widgets took the focus, in order.
+class FocusTrail : public QObject {
+  public:
+    QStringList names;
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            names.append(watched->objectName());
+        return false;
+    }
+};
+
+QPoint cellcentre(QTableWidget* grid, int column, int row) {
+    return grid->visualItemRect(grid->item(row, column)).center();
+}
+
+TEST_F(PropMaskWindow, AClickOnAGridCellFillsTheEditsAndHandsTheFocusOnToTheCell) {
+    gfxdata g = tree.getgfx(20, slotnumber(station));
+    g.wp[4] = {41, 42, 43};
+    g.tagposx = 7;
+    g.tagposy = 8;
+    g.tagposz = 9;
+    tree.storegfx(20, slotnumber(station), g);
+    shownode(station);
+    form.PageControl1Change(5);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        QTableWidget* grid;
+        int column;
+        int row;
+        std::array<QLineEdit*, 3> edits;
+        std::array<const char*, 3> shown;
+    };
+    const std::array<Case, 2> cases{{
+        {form.AdvStringGrid1, 5, 2, form.waypointEdits, {"41", "42", "43"}},
+        {form.AdvStringGrid2, PropertyEdits::tagColumn, 3, form.pointEdits, {"7", "8", "9"}},
+    }};
+    for (const Case& c : cases) {
+        FocusTrail trail;
+        trail.watch(c.edits[static_cast<size_t>(c.row - 1)]);
+        trail.watch(c.grid);
+        QTest::mouseClick(c.grid->viewport(), Qt::LeftButton, {},
+                          cellcentre(c.grid, c.column, c.row));
+        const QString grid = c.grid->objectName();
+        for (size_t axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(c.edits[axis]->text(), QString::fromLatin1(c.shown[axis])) << axis;
+        // The press itself focuses the grid; then the edit of the row takes the focus and
+        // hands it back to the cell.
+        EXPECT_EQ(trail.names.sliced(std::max<qsizetype>(trail.names.size() - 2, 0)),
+                  QStringList({c.edits[static_cast<size_t>(c.row - 1)]->objectName(), grid}));
+        EXPECT_EQ(form.focusWidget(), c.grid) << grid.toStdString();
+        EXPECT_EQ(c.grid->currentRow(), c.row);
+        EXPECT_EQ(c.grid->currentColumn(), c.column);
+    }
+    EXPECT_EQ(form.edits().selectedwaypoint(), 4);
+    screenshot(u"propmask_graphics_clicked.png"_s);
+}
+
+TEST_F(PropMaskWindow, TheMouseOverAGridRepeatsItsLastClick) {
+    gfxdata g = tree.getgfx(20, slotnumber(station));
+    g.wp[2] = {21, 22, 23};
+    g.groessex = 4;
+    g.groessey = 5;
+    g.groessez = 6;
+    tree.storegfx(20, slotnumber(station), g);
+    shownode(station);
+    form.PageControl1Change(5);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        QTableWidget* grid;
+        int column;
+        int row;
+        int elsewhere; // the column the mouse moves over afterwards
+        std::array<QLineEdit*, 3> edits;
+        std::array<const char*, 3> shown;
+    };
+    const std::array<Case, 2> cases{{
+        {form.AdvStringGrid1, 3, 1, 7, form.waypointEdits, {"21", "22", "23"}},
+        {form.AdvStringGrid2, PropertyEdits::sizeColumn, 2, 2, form.pointEdits, {"4", "5", "6"}},
+    }};
+    for (const Case& c : cases) {
+        QTest::mouseClick(c.grid->viewport(), Qt::LeftButton, {},
+                          cellcentre(c.grid, c.column, c.row));
+        form.LabeledEdit3->setFocus();
+        for (QLineEdit* edit : c.edits)
+            edit->setText(u"999"_s);
+        // Over another cell the grid still repeats the remembered click, not one on that cell.
+        QTest::mouseMove(c.grid->viewport(), cellcentre(c.grid, c.elsewhere, 3));
+        QCoreApplication::processEvents();
+        const QString grid = c.grid->objectName();
+        for (size_t axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(c.edits[axis]->text(), QString::fromLatin1(c.shown[axis]))
+                << grid.toStdString() << axis;
+        EXPECT_EQ(form.focusWidget(), c.grid) << grid.toStdString();
+        EXPECT_EQ(c.grid->currentRow(), c.row);
+        EXPECT_EQ(c.grid->currentColumn(), c.column);
+    }
+    EXPECT_EQ(form.edits().selectedwaypoint(), 2);
+    // Nothing was typed: the node keeps its 3D data.
+    const gfxdata after = tree.getgfx(20, slotnumber(station));
+    EXPECT_EQ(after.wp[2].x, 21);
+    EXPECT_EQ(after.groessez, 6);
+}
+
+TEST_F(PropMaskWindow, TheGridRowsCarryTheirAxisColours) {
+    shownode(building);
+    const std::array<QColor, 3> colours{QColor(255, 0, 0), QColor(0, 255, 0),
+                                        QColor(0x50, 0x50, 0xFF)};
+    for (QTableWidget* grid : {form.AdvStringGrid1, form.AdvStringGrid2})
+        for (int row = 1; row <= 3; ++row)
+            for (int column : {0, 1, grid->columnCount() - 1})
+                EXPECT_EQ(grid->item(row, column)->background().color(),
+                          colours[static_cast<size_t>(row - 1)])
+                    << grid->objectName().toStdString() << " " << row << " " << column;
+}
+
+TEST_F(PropMaskWindow, TheSecondBlowerShowsItsOwnFields) {
+    zvZone z = tree.getzone(1);
+    z.blowertyp = 1;
+    z.blowertyp1 = 2;
+    z.blowerdev1 = 0;
+    z.blowerGU = 0;
+    z.blowerGU1 = 3;
+    z.blowerMZ1 = 4;
+    z.blowermotnr1 = 1;
+    z.blowerauszeit1 = 7;
+    z.blowernachlzeit1 = 5;
+    z.speed1 = 25;
+    z.frequenz1 = 50;
+    z.phasenwd1 = 9;
+    z.blowercap = 0x01;
+    z.blowercap1 = 0x12;
+    tree.storezone(z);
+    shownode(zone);
+    const TLanguage& t = testLanguage();
+    struct Case {
+        const char* field;
+        QString shown;
+    };
+    const std::array<Case, 13> cases{{
+        {"blowertyp", t.gettext(666)},
+        {"blowertyp1", t.gettext(667)},
+        {"blowerdev", u"A7"_s},
+        {"blowerdev1", u"CC"_s},
+        {"blowerGU", u"A"_s},
+        {"blowerGU1", u"D"_s},
+        {"blowerMZ1", u"4"_s},
+        {"blowermotnr1", t.gettext(676)},
+        {"blowerauszeit1", u"7"_s},
+        {"blowernachlzeit1", u"50"_s},
+        {"speed1", u"2.5"_s},
+        {"frequenz1", u"50"_s},
+        {"phasenwd1", u"---"_s},
+    }};
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.field);
+        QWidget* widget = form.pages().panel().get<QWidget>(name);
+        ASSERT_NE(widget, nullptr) << c.field;
+        const QString shown = qobject_cast<QComboBox*>(widget)
+                                  ? qobject_cast<QComboBox*>(widget)->currentText()
+                                  : qobject_cast<QLineEdit*>(widget)->text();
+        EXPECT_EQ(shown, c.shown) << c.field;
+    }
+    const std::array<bool, 5> caps{false, true, false, false, true};
+    for (int bit = 0; bit < 5; ++bit) {
+        EXPECT_EQ(field<QCheckBox>(u"blowercap1"_s + QString::number(bit))->isChecked(),
+                  caps[static_cast<size_t>(bit)])
+            << bit;
+        EXPECT_EQ(field<QCheckBox>(u"blowercap"_s + QString::number(bit))->isChecked(), bit == 0);
+    }
+    auto* blowers = form.findChild<QTabWidget*>(u"blowerpages"_s);
+    ASSERT_NE(blowers, nullptr);
+    EXPECT_EQ(blowers->tabText(1), t.gettext(395) + u" 2"_s);
+    // The page only shows the zone, but its blower tabs still switch.
+    QTest::mouseClick(blowers->tabBar(), Qt::LeftButton, {},
+                      blowers->tabBar()->tabRect(1).center());
+    EXPECT_EQ(blowers->currentIndex(), 1);
+    screenshot(u"propmask_zone_blower2.png"_s);
+    blowers->setCurrentIndex(0);
+    EXPECT_FALSE(field<QLineEdit>(u"speed1"_s)->isEnabled());
+    EXPECT_FALSE(field<QLineEdit>(u"speed"_s)->isEnabled());
+    EXPECT_FALSE(field<QLineEdit>(u"lumpdest"_s)->isEnabled());
+}
+
+TEST_F(PropMaskWindow, ThePriorityTimeTakesNoInput) {
+    shownode(station);
+    auto* priority = form.findChild<QWidget*>(u"prioritytime"_s);
+    ASSERT_NE(priority, nullptr);
+    const QList<QTimeEdit*> pickers = priority->findChildren<QTimeEdit*>();
+    ASSERT_EQ(pickers.size(), 2);
+    for (QTimeEdit* picker : pickers)
+        EXPECT_FALSE(picker->isEnabled());
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(MainWindow, RunsWhileTheMainProgramRunsAndWatchesForThe3dView) {
     EXPECT_EQ(main->Label1->text(), TZVBasic::getversion());
     EXPECT_EQ(main->Button1->text(), u"Edit System Setup"_s);
     EXPECT_EQ(main->Button2->text(), u"Edit Users"_s);
-    EXPECT_FALSE(main->Button2->isEnabled());
+    EXPECT_TRUE(main->Button2->isEnabled());
     EXPECT_EQ(main->settings().dirs.dbdir, data.dataDir());
     QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER));
     EXPECT_TRUE(main->grab().save(QStringLiteral(SCREENSHOT_FOLDER "/setupedmain.png")));

@@ -108,7 +108,8 @@ TDevEd::TDevEd(TLanguage& language, TreeDialogs* dialogs, QWidget* parent)
         refresh();
     };
     m_propmask->escape = [this] { close(); };
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { showproperties(); });
+    // A mouse press makes an item current before it selects it: the form follows the selection.
+    connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, [this] { showproperties(); });
 }
 
 TDevEd::~TDevEd() = default;

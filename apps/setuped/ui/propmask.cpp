@@ -48,7 +48,7 @@ constexpr int driverInterval = 20;
 constexpr int axisTexts = 331; // "X-Axis:", "Y-Axis:", "Z_Axis:"
 constexpr int pointHeadText = 341;
 constexpr int floorSavedText = 357;
-constexpr std::array<uint32_t, 3> rowColours{0x0000FF, 0x00FF00, 0xF05050};
+constexpr std::array<uint32_t, 3> rowColours{0x0000FF, 0x00FF00, 0xFF5050};
 
 class QtPropDialogs : public PropDialogs {
   public:
@@ -118,6 +118,12 @@ QTableWidget* grid(int columns) {
             table->setItem(0, column, new QTableWidgetItem);
     fitheight(table);
     return table;
+}
+
+// The grid's cells report every mouse move, not only those with a button held.
+void watchmouse(QTableWidget* table, QObject* filter) {
+    table->viewport()->setMouseTracking(true);
+    table->viewport()->installEventFilter(filter);
 }
 
 QString name(const gfxdata& g) {
@@ -249,6 +255,7 @@ QWidget* TPropMask::buildgfxpage() {
     layout->addWidget(waypoints);
     connect(AdvStringGrid1, &QTableWidget::cellClicked, this,
             [this](int row, int column) { AdvStringGrid1ClickCell(column, row); });
+    watchmouse(AdvStringGrid1, this);
     connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this] { AdvStringGrid1ColumnMoved(); });
 
@@ -262,6 +269,7 @@ QWidget* TPropMask::buildgfxpage() {
     layout->addWidget(others);
     connect(AdvStringGrid2, &QTableWidget::cellClicked, this,
             [this](int row, int column) { AdvStringGrid2ClickCell(column, row); });
+    watchmouse(AdvStringGrid2, this);
     for (QGroupBox* box : page->findChildren<QGroupBox*>())
         box->installEventFilter(this);
 
@@ -564,6 +572,10 @@ bool TPropMask::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         if (const std::optional<CoordinateEdit> edit = coordinateedit(watched))
             coordinatefield(*edit)->setFocus();
+        else if (AdvStringGrid1 && watched == AdvStringGrid1->viewport())
+            AdvStringGrid1MouseMove();
+        else if (AdvStringGrid2 && watched == AdvStringGrid2->viewport())
+            AdvStringGrid2MouseMove();
     } else if (event->type() == QEvent::Enter) {
         if (watched == ComboBox73)
             ComboBox73->setFocus();
@@ -722,19 +734,35 @@ void TPropMask::AdvStringGrid1ClickCell(int column, int row) {
     if (column < 1 || row < 1 || column > PropertyEdits::waypointCount || row > 3)
         return;
     m_edits.selectwaypoint(column - 1);
+    m_waypointrow = row;
     const gfxpoint& w = m_edits.gfx().wp[column - 1];
     waypointEdits[0]->setText(QString::number(w.x));
     waypointEdits[1]->setText(QString::number(w.y));
     waypointEdits[2]->setText(QString::number(w.z));
-    waypointEdits[static_cast<size_t>(row - 1)]->setFocus();
+    focuscell(AdvStringGrid1, waypointEdits[static_cast<size_t>(row - 1)], column, row);
 }
 
 void TPropMask::AdvStringGrid2ClickCell(int column, int row) {
     if (column < 1 || row < 1 || column > PropertyEdits::pointColumns || row > 3)
         return;
     m_pointcolumn = column;
+    m_pointrow = row;
     showpoint();
-    pointEdits[static_cast<size_t>(row - 1)]->setFocus();
+    focuscell(AdvStringGrid2, pointEdits[static_cast<size_t>(row - 1)], column, row);
+}
+
+void TPropMask::AdvStringGrid1MouseMove() {
+    AdvStringGrid1ClickCell(m_edits.selectedwaypoint() + 1, m_waypointrow);
+}
+
+void TPropMask::AdvStringGrid2MouseMove() { AdvStringGrid2ClickCell(m_pointcolumn, m_pointrow); }
+
+// The edit of the clicked row takes the focus first and hands it on to the clicked cell, so the
+// grid keeps the keyboard and shows where the edits belong.
+void TPropMask::focuscell(QTableWidget* grid, QLineEdit* edit, int column, int row) {
+    edit->setFocus();
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
 }
 
 void TPropMask::LabeledEdit23Click() {

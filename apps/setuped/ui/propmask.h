@@ -70,8 +70,8 @@ class TPropMask : public QDialog {
     std::array<QLineEdit*, 3> rotationEdits{};
     std::array<QLineEdit*, 3> waypointEdits{};
     std::array<QLineEdit*, 3> pointEdits{};
-    QTableWidget* AdvStringGrid1; // waypoints
-    QTableWidget* AdvStringGrid2; // points
+    QTableWidget* AdvStringGrid1 = nullptr; // waypoints
+    QTableWidget* AdvStringGrid2 = nullptr; // points
     std::array<QCheckBox*, 8> tsBoxes{};
     QLineEdit* LabeledEdit23; // zone colour
     QLineEdit* LabeledEdit3;  // name
@@ -85,6 +85,9 @@ class TPropMask : public QDialog {
     void PageControl1Change(int picked);
     void AdvStringGrid1ClickCell(int column, int row);
     void AdvStringGrid2ClickCell(int column, int row);
+    // The mouse over a grid repeats the last click on it.
+    void AdvStringGrid1MouseMove();
+    void AdvStringGrid2MouseMove();
     void LabeledEdit23Click();
     void Button2Click();
     void ComboBox73Change();
@@ -121,6 +124,7 @@ class TPropMask : public QDialog {
     void showpoint();
     void showcolour();
     void showwaypoints();
+    void focuscell(QTableWidget* grid, QLineEdit* edit, int column, int row);
     QWidget* coordinategroup(const QString& object, Coordinates group,
                              std::array<QLineEdit*, 3>& edits);
     std::optional<CoordinateEdit> coordinateedit(const QObject* widget) const;
@@ -150,7 +154,11 @@ class TPropMask : public QDialog {
     bool m_graphicsstays = false;
     bool m_filling = false;
     bool m_activated = false;
+    // The last clicked cells of the two grids; the waypoint grid's column is the selected
+    // waypoint plus one.
+    int m_waypointrow = 1;
     int m_pointcolumn = 1;
+    int m_pointrow = 1;
     int m_step = 1;
     QWidget* m_gfxpage = nullptr;
     std::array<std::array<QToolButton*, 2>, 12> m_updown{};

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace rd = recorddisplay;
@@ -153,30 +154,42 @@ void RecordPages::buildzone() {
     form->addRow(multi);
 
     auto* blowers = new QTabWidget;
+    blowers->setObjectName(u"blowerpages"_s);
     layout->addWidget(blowers);
-    QFormLayout* b1 = formon(tab(blowers, m_panel, text(395, " 1")));
-    m_panel.combo(b1, u"blowertyp"_s, text(500), textrange(665, 670) + none);
-    m_panel.combo(b1, u"blowerdev"_s, text(501), devices())->setEditable(true);
-    m_panel.combo(b1, u"blowerGU"_s, text(502), inputs());
-    m_panel.combo(b1, u"blowerMZ"_s, text(503), numbers(9, "---"));
-    m_panel.combo(b1, u"blowermotnr"_s, text(504), textrange(675, 677) + none);
-    m_panel.edit(b1, u"blowerauszeit"_s, text(505));
-    m_panel.edit(b1, u"blowernachlzeit"_s, text(506));
-    m_panel.edit(b1, u"speed"_s, text(507));
-    m_panel.edit(b1, u"frequenz"_s, text(508));
+    for (int which = 0; which < rd::blowerCount; ++which)
+        buildblower(blowers, which);
+    // The page only shows the zone: its fields stay greyed, but the blower tabs still switch, so
+    // that the second blower can be looked at.
+    left->setEnabled(false);
+    for (int which = 0; which < rd::blowerCount; ++which)
+        blowers->widget(which)->setEnabled(false);
+}
+
+// Both blower sub-pages have the same fields; the second one's names end in "1", as its keys do.
+void RecordPages::buildblower(QTabWidget* blowers, int which) {
+    const QString key = which == 0 ? QString() : u"1"_s;
+    const auto name = [&key](const char* field) { return QString::fromLatin1(field) + key; };
+    QFormLayout* b = formon(tab(blowers, m_panel, {395, u" "_s + QString::number(which + 1)}));
+    m_panel.combo(b, name("blowertyp"), text(500), textrange(665, 670) + none);
+    m_panel.combo(b, name("blowerdev"), text(501), devices())->setEditable(true);
+    m_panel.combo(b, name("blowerGU"), text(502), inputs());
+    m_panel.combo(b, name("blowerMZ"), text(503), numbers(9, "---"));
+    m_panel.combo(b, name("blowermotnr"), text(504), textrange(675, 677) + none);
+    m_panel.edit(b, name("blowerauszeit"), text(505));
+    m_panel.edit(b, name("blowernachlzeit"), text(506));
+    m_panel.edit(b, name("speed"), text(507));
+    m_panel.edit(b, name("frequenz"), text(508));
     auto* caps = new QWidget;
     auto* caprow = new QHBoxLayout(caps);
     caprow->setContentsMargins(0, 0, 0, 0);
     const std::array<const char*, 5> capnames{" S ", " B ", "GB ", "LU", "ADiv"};
     for (size_t bit = 0; bit < capnames.size(); ++bit)
         caprow->addWidget(
-            m_panel.check(caps, u"blowercap"_s + QString::number(bit), fixed(capnames[bit])));
+            m_panel.check(caps, name("blowercap") + QString::number(bit), fixed(capnames[bit])));
     auto* captitle = new QLabel;
     m_panel.caption(captitle, text(509));
-    b1->addRow(captitle, caps);
-    m_panel.combo(b1, u"phasenwd"_s, text(510), inputs());
-    // The second blower's fields are not shown: the page stays as a place holder.
-    tab(blowers, m_panel, text(395, " 2"));
+    b->addRow(captitle, caps);
+    m_panel.combo(b, name("phasenwd"), text(510), inputs());
 }
 
 void RecordPages::buildstation() {
@@ -254,6 +267,21 @@ void RecordPages::buildstation() {
     m_panel.combo(options, u"recfast"_s, text(548), fixedentries({"-", "+"}));
     m_panel.edit(options, u"sprio"_s, text(549));
     m_panel.edit(options, u"rprio"_s, text(550));
+    // The priority time has no field in the device record: its two pickers show nothing and
+    // take no input.
+    auto* priority = new QWidget;
+    priority->setObjectName(u"prioritytime"_s);
+    auto* pickers = new QHBoxLayout(priority);
+    pickers->setContentsMargins(0, 0, 0, 0);
+    for (int n = 0; n < 2; ++n) {
+        auto* picker = new QTimeEdit;
+        picker->setDisplayFormat(u"hh:mm"_s);
+        picker->setEnabled(false);
+        pickers->addWidget(picker);
+    }
+    auto* prioritytitle = new QLabel;
+    m_panel.caption(prioritytitle, text(551));
+    options->addRow(prioritytitle, priority);
     m_panel.edit(options, u"tbhsoll"_s, text(552));
     m_panel.combo(options, u"emptydev"_s, text(553), devices());
     m_panel.edit(options, u"ventilation"_s, text(554));
@@ -341,7 +369,6 @@ void RecordPages::showcc(const zvCC& r) {
 }
 
 void RecordPages::showzone(const zvZone& r) {
-    m_zone->setEnabled(true);
     devicelist(u"rootdev"_s, r.cc, 0, r.rootdev);
     m_panel.settext(u"segnr"_s, QString::number(r.segnr + 1));
     m_panel.settext(u"lumpdest"_s, rd::bcdtext(r.lumpdest));
@@ -358,22 +385,28 @@ void RecordPages::showzone(const zvZone& r) {
     m_panel.settext(u"MCzeit"_s, QString::number(r.MCzeit));
     m_panel.settext(u"MCmax"_s, QString::number(r.MCmax));
     m_panel.setcheck(u"MCoverbook"_s, r.MCoverbook != 0);
-    m_panel.setentry(u"blowertyp"_s, rd::listentry(r.blowertyp, 6, 6));
-    const rd::BlowerDevice blower = rd::blowerdevice(m_tree, r.cc, r.blowerdev);
-    m_panel.setlist(u"blowerdev"_s, blower.list.entries, blower.list.selected);
-    if (!blower.text.isEmpty())
-        m_panel.settext(u"blowerdev"_s, blower.text);
-    m_panel.setentry(u"blowerGU"_s, rd::listentry(r.blowerGU, 7, 8));
-    m_panel.setentry(u"blowerMZ"_s, rd::listentry(r.blowerMZ, 9, 10));
-    m_panel.setentry(u"blowermotnr"_s, rd::listentry(r.blowermotnr, 2, 3));
-    m_panel.settext(u"blowerauszeit"_s, QString::number(r.blowerauszeit));
-    m_panel.settext(u"blowernachlzeit"_s, QString::number(r.blowernachlzeit * 10));
-    m_panel.settext(u"speed"_s, rd::tenthstext(r.speed));
-    m_panel.settext(u"frequenz"_s, QString::number(r.frequenz));
-    m_panel.setentry(u"phasenwd"_s, rd::listentry(r.phasenwd, 7, 8));
+    for (int which = 0; which < rd::blowerCount; ++which)
+        showblower(r.cc, which, rd::blower(r, which));
+}
+
+void RecordPages::showblower(uint8_t cc, int which, const rd::Blower& b) {
+    const QString key = which == 0 ? QString() : u"1"_s;
+    const auto name = [&key](const char* field) { return QString::fromLatin1(field) + key; };
+    m_panel.setentry(name("blowertyp"), rd::listentry(b.typ, 6, 6));
+    const rd::BlowerDevice device = rd::blowerdevice(m_tree, cc, b.dev);
+    m_panel.setlist(name("blowerdev"), device.list.entries, device.list.selected);
+    if (!device.text.isEmpty())
+        m_panel.settext(name("blowerdev"), device.text);
+    m_panel.setentry(name("blowerGU"), rd::listentry(b.GU, 7, 8));
+    m_panel.setentry(name("blowerMZ"), rd::listentry(b.MZ, 9, 10));
+    m_panel.setentry(name("blowermotnr"), rd::listentry(b.motnr, 2, 3));
+    m_panel.settext(name("blowerauszeit"), QString::number(b.auszeit));
+    m_panel.settext(name("blowernachlzeit"), QString::number(b.nachlzeit * 10));
+    m_panel.settext(name("speed"), rd::tenthstext(b.speed));
+    m_panel.settext(name("frequenz"), QString::number(b.frequenz));
+    m_panel.setentry(name("phasenwd"), rd::listentry(b.phasenwd, 7, 8));
     for (int bit = 0; bit < 5; ++bit)
-        m_panel.setcheck(u"blowercap"_s + QString::number(bit), (r.blowercap >> bit) & 1);
-    m_zone->setEnabled(false);
+        m_panel.setcheck(name("blowercap") + QString::number(bit), (b.cap >> bit) & 1);
 }
 
 void RecordPages::showdevice(const zvdevice& r) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/setuped/devicetree.h"
+#include "apps/setuped/recorddisplay.h"
 #include "apps/setuped/ui/fieldpanel.h"
 #include "shared/model/zvcc.h"
 
@@ -43,6 +44,8 @@ class RecordPages {
     void buildzone();
     void buildstation();
     void builddiverter();
+    void buildblower(QTabWidget* blowers, int which);
+    void showblower(uint8_t cc, int which, const recorddisplay::Blower& blower);
     void devicelist(const QString& name, uint8_t cc, int mode, uint8_t value);
 
     FieldPanel m_panel;

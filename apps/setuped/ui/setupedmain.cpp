@@ -2,6 +2,8 @@
 
 #include "apps/setuped/setupedlog.h"
 #include "apps/setuped/setupedtexts.h"
+#include "apps/setuped/ui/downloadwindows.h"
+#include "apps/setuped/ui/usersform.h"
 #include "platform/zvpath.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/systemsetupfile.h"
@@ -14,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,7 +33,9 @@ constexpr int buttonWidth = 245;
 TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs)
     : Label1(new QLabel(this)), Button1(new QPushButton(this)), Button2(new QPushButton(this)),
       Timer1(new QTimer(this)), m_settings(settings), m_language(language),
-      m_deved(language, dialogs, this) {
+      m_deved(language, dialogs, this),
+      m_users(new TUsers(
+          language, m_cache, [this] { LoadDeviceCache(); }, this)) {
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -42,8 +47,6 @@ TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs)
     Button1->setText(QStringLiteral("Edit System Setup"));
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setText(QStringLiteral("Edit Users"));
-    // The user table is not part of this program yet.
-    Button2->setEnabled(false);
     for (QPushButton* button : {Button1, Button2})
         button->setFixedWidth(buttonWidth);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -63,6 +66,7 @@ TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs)
         qCWarning(lcSetupEd) << "Another setup editor runs on this PC; the 3D view sees one.";
 
     connect(Button1, &QPushButton::clicked, this, [this] { m_deved.exec(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { m_users->exec(); });
     connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
 }
 
@@ -84,6 +88,30 @@ void TMain::firstactivation() {
     m_language.setlanguage(m_properties.language);
     m_deved.setsettings(m_properties.dirs.dbdir, m_properties.headline);
     m_deved.propmask().setfolders(m_properties.dirs.localdir, m_properties.dirs.dbdir);
+    m_users->loadsetup(m_properties.dirs.dbdir, m_properties.headline);
+    // Load from CC (tree window and user table) and Program Stations (user table) reach the
+    // plant through the data folder; without one their menu entries stay off.
+    if (m_properties.dirs.dbdir != QStringView(settingsfiles::noFolder)) {
+        auto* transfers = new DownloadWindows(
+            m_language, m_users->setup(), m_properties,
+            {.finddevice = [this](uint8_t cc,
+                                  uint8_t address) { return m_cache.finddeviceid(cc, address); },
+             .setupsaved = [this] { m_deved.Button5Click(); },
+             .usersmerged = [this] { m_users->refill(); },
+             .confirm =
+                 [this](const QString& question) {
+                     return QMessageBox::question(this, windowTitle(), question) ==
+                            QMessageBox::Yes;
+                 }},
+            this);
+        m_deved.LoadfromCC1->setEnabled(true);
+        connect(m_deved.LoadfromCC1, &QAction::triggered, transfers, &DownloadWindows::loadsetup);
+        m_users->setloadfromcc([this, transfers] {
+            LoadDeviceCache();
+            transfers->loadusers();
+        });
+        m_users->setprogramstations([transfers] { transfers->programstations(); });
+    }
     Timer1->start();
     settexts();
 }
@@ -125,6 +153,8 @@ void TMain::closeEvent(QCloseEvent* event) {
     }
     if (m_deved.isVisible())
         m_deved.done(QDialog::Rejected);
+    if (m_users->isVisible())
+        m_users->done(QDialog::Rejected);
     saveform(*this);
     m_presence.release();
     m_presenceheld = false;

@@ -12,6 +12,7 @@ class QPushButton;
 class QTimer;
 class TLanguage;
 class TSettings;
+class TUsers;
 class TreeDialogs;
 
 // The setup editor's main window: a small launcher for the tree window and the user table, the
@@ -41,6 +42,8 @@ class TMain : public QWidget {
     // Fills the device cache from the setup file.
     void LoadDeviceCache();
     DeviceCache& devicecache() { return m_cache; }
+    // The user table, holder of the users in memory.
+    TUsers& users() { return *m_users; }
 
     QLabel* Label1;
     QPushButton* Button1; // Edit System Setup
@@ -68,5 +71,6 @@ class TMain : public QWidget {
     bool m_presenceheld = false;
     DeviceCache m_cache;
     TDevEd m_deved;
+    TUsers* m_users;
     bool m_activated = false;
 };

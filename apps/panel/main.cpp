@@ -1,0 +1,16 @@
+// ZV20StationPanel, the station panel: a full-screen display of the transports that the PC's
+// own stations sent and received. Nothing starts it; it runs on any PC that reaches the plant's
+// data folder and keeps running when the main program ends.
+#include "apps/panel/paneloptions.h"
+#include "apps/panel/ui/panelmain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Station Info"));
+    TOptions options;
+    TMain main(options);
+    main.show();
+    return app.exec();
+}

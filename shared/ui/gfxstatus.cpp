@@ -1,0 +1,447 @@
+#include "shared/ui/gfxstatus.h"
+
+#include "shared/link/devicetypes.h"
+#include "shared/link/zvsetup.h"
+#include "shared/model/statusfile.h"
+#include "shared/services/language.h"
+#include "shared/services/ui/colorconvert.h"
+#include "shared/services/ui/formplacement.h"
+#include "shared/ui/devicecommands.h"
+#include "shared/ui/gfxpurge.h"
+#include "shared/ui/statepictures.h"
+#include "shared/ui/typepictures.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int listRows = devicelists::slotCount + 1;
+constexpr int rowHeight = 20;
+
+QBrush gradient(TColor start, TColor end) {
+    QLinearGradient g(0, 0, 1, 0);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, toQColor(start));
+    g.setColorAt(1, toQColor(end));
+    return QBrush(g);
+}
+
+QTableWidgetItem* cell(QTableWidget* grid, int row, int column) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+
+void setcell(QTableWidget* grid, int row, int column, const QString& text) {
+    cell(grid, row, column)->setText(text);
+}
+
+QTableWidget* makegrid(QWidget* parent, int columns, int rows) {
+    auto* grid = new QTableWidget(rows, columns, parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid->verticalHeader()->setMinimumSectionSize(0);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    return grid;
+}
+
+// Row 0 of each grid holds the titles, as a fixed row.
+void titlerow(QTableWidget* grid) {
+    for (int column = 0; column < grid->columnCount(); ++column)
+        cell(grid, 0, column)->setBackground(QColor(220, 220, 220));
+}
+
+} // namespace
+
+// The picture page's state pictures: six slots of four layers each, and the rotary pointer.
+class TGfxStatus::PictureView : public QWidget {
+  public:
+    PictureView(const statepicture::PictureState& state, QWidget* parent)
+        : QWidget(parent), m_state(state) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        using namespace statepicture;
+        QPainter p(this);
+        for (int slot = 0; slot < slotCount; ++slot) {
+            const PictureState::Slot& s = m_state.slot(slot);
+            if (!m_state.visible(slot, Base))
+                continue;
+            p.drawImage(s.position, statepictures::statepicture(s.index));
+            if (slot == 0 && m_state.shownpointer()) {
+                p.setPen(QPen(QColor(0, 255, 0), 2));
+                p.drawLine(s.position + m_state.shownpointer()->from,
+                           s.position + m_state.shownpointer()->to);
+            }
+            for (const auto& [layer, picture] :
+                 {std::pair{Arrow, 0}, std::pair{Warning, 1}, std::pair{Question, 2}})
+                if (m_state.visible(slot, layer))
+                    p.drawImage(s.position, statepictures::statepicture(picture));
+        }
+    }
+
+  private:
+    const statepicture::PictureState& m_state;
+};
+
+TGfxStatus::TGfxStatus(DeviceStateLinks links, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_links(links),
+      m_purge(std::make_unique<TGfxPurge>(links.sends, this)) {
+    setObjectName(QStringLiteral("GfxStatus"));
+    setWindowTitle(QStringLiteral("Device State"));
+    resize(413, 695);
+    buildControls();
+    settexts();
+}
+
+TGfxStatus::~TGfxStatus() = default;
+
+void TGfxStatus::buildControls() {
+    GroupBox1 = new QGroupBox(this);
+    auto* groupLayout = new QVBoxLayout(GroupBox1);
+    Label19 = new QLabel(GroupBox1);
+    Label20 = new QLabel(GroupBox1);
+    Label21 = new QLabel(GroupBox1);
+    AdvStringGrid1 = makegrid(GroupBox1, 2, 9);
+    AdvStringGrid1->setFixedHeight(9 * rowHeight + 4);
+    for (QWidget* w : {static_cast<QWidget*>(Label19), static_cast<QWidget*>(Label20),
+                       static_cast<QWidget*>(Label21), static_cast<QWidget*>(AdvStringGrid1)})
+        groupLayout->addWidget(w);
+
+    PageControl1 = new QTabWidget(this);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(TabSheet1, QString());
+    PageControl1->addTab(TabSheet2, QString());
+    PageControl1->addTab(TabSheet3, QString());
+
+    AdvStringGrid2 = makegrid(TabSheet1, 4, 1);
+    AdvStringGrid2->setGeometry(4, 4, 170, 240);
+    AdvStringGrid2->setColumnWidth(0, 30);
+    AdvStringGrid2->setColumnWidth(1, 40);
+    AdvStringGrid2->setColumnWidth(2, 40);
+    AdvStringGrid2->setColumnWidth(3, 150);
+    m_pictureView = new PictureView(m_picture, TabSheet1);
+    m_pictureView->setGeometry(0, 0, 400, 260);
+    Image1 = new QLabel(TabSheet1);
+    Image1->setGeometry(350, 200, typePictureSize.width(), typePictureSize.height());
+    Button1 = new QPushButton(TabSheet1);
+    Button1->setGeometry(4, 270, 120, 28);
+    Button1->setAutoDefault(false);
+    CheckBox1 = new QCheckBox(TabSheet1);
+    CheckBox1->setGeometry(140, 270, 200, 28);
+    // The maintenance mode is shown, never set from here.
+    CheckBox1->setEnabled(false);
+
+    for (int i = 0; i < devicestate::inputCount; ++i) {
+        auto* label = new QLabel(QString(QChar(u'A' + i)), TabSheet2);
+        label->move(13 + 30 * i, 10);
+        m_inputsOff[static_cast<size_t>(i)] = new QLabel(TabSheet2);
+        inputsOn[static_cast<size_t>(i)] = new QLabel(TabSheet2);
+        m_inputsOff[static_cast<size_t>(i)]->setPixmap(
+            QPixmap::fromImage(statepictures::mark(statepictures::Mark::InputOff)));
+        inputsOn[static_cast<size_t>(i)]->setPixmap(
+            QPixmap::fromImage(statepictures::mark(statepictures::Mark::InputOn)));
+        m_inputsOff[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 35, 25, 25);
+        inputsOn[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 35, 25, 25);
+        inputsOn[static_cast<size_t>(i)]->hide();
+    }
+    for (int i = 0; i < devicestate::flagCount; ++i) {
+        auto* label = new QLabel(QStringLiteral("M%1").arg(i), TabSheet2);
+        label->move(13 + 30 * i, 95);
+        m_flagsOff[static_cast<size_t>(i)] = new QLabel(TabSheet2);
+        flagsOn[static_cast<size_t>(i)] = new QLabel(TabSheet2);
+        m_flagsOff[static_cast<size_t>(i)]->setPixmap(
+            QPixmap::fromImage(statepictures::mark(statepictures::Mark::FlagOff)));
+        flagsOn[static_cast<size_t>(i)]->setPixmap(
+            QPixmap::fromImage(statepictures::mark(statepictures::Mark::FlagOn)));
+        m_flagsOff[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 130, 25, 25);
+        flagsOn[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 115, 25, 25);
+        flagsOn[static_cast<size_t>(i)]->hide();
+    }
+
+    auto* listLayout = new QVBoxLayout(TabSheet3);
+    auto* radios = new QHBoxLayout;
+    RadioButton1 = new QRadioButton(TabSheet3);
+    RadioButton2 = new QRadioButton(TabSheet3);
+    RadioButton3 = new QRadioButton(TabSheet3);
+    RadioButton1->setChecked(true);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
+        radios->addWidget(r);
+        connect(r, &QRadioButton::pressed, this, [this, r] { RadioButton3MouseDown(r); });
+    }
+    listLayout->addLayout(radios);
+    AdvStringGrid3 = makegrid(TabSheet3, 5, listRows);
+    const int widths[] = {35, 25, 50, 100, 125};
+    for (int column = 0; column < 5; ++column)
+        AdvStringGrid3->setColumnWidth(column, widths[column]);
+    listLayout->addWidget(AdvStringGrid3);
+
+    SendState = new QLabel(this);
+    SendState->setStyleSheet(QStringLiteral("color: rgb(208, 0, 0)"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(SendState);
+
+    connect(Button1, &QPushButton::clicked, this, &TGfxStatus::Button1Click);
+}
+
+void TGfxStatus::settexts() {
+    setWindowTitle(langtext(420));
+    setcell(AdvStringGrid1, 0, 0, langtext(420));
+    titlerow(AdvStringGrid1);
+    GroupBox1->setTitle(langtext(420));
+    PageControl1->setTabText(0, langtext(430));
+    PageControl1->setTabText(1, langtext(445));
+    PageControl1->setTabText(2, langtext(446));
+    Button1->setText(langtext(457));
+    CheckBox1->setText(langtext(459));
+    RadioButton1->setText(langtext(452));
+    RadioButton2->setText(langtext(453));
+    RadioButton3->setText(langtext(454));
+    m_purge->Button1->setText(langtext(991));
+    m_purge->Button2->setText(langtext(992));
+    m_purge->Button3->setText(langtext(993));
+    m_purge->Button4->setText(langtext(994));
+    m_purge->Button5->setText(langtext(458));
+    RadioButton3MouseDown(RadioButton1);
+    for (int row = 1; row < listRows; ++row)
+        setcell(AdvStringGrid3, row, 0, QString::number(row - 1));
+    placeslotbuttons();
+}
+
+// The transport views cut the list to 11 rows, which takes the buttons of the rows beyond along;
+// the slots view puts back what is missing.
+void TGfxStatus::placeslotbuttons() {
+    for (int row = 1; row < listRows; ++row) {
+        if (AdvStringGrid3->cellWidget(row, 1))
+            continue;
+        auto* x = new QPushButton(QStringLiteral("X"));
+        x->setFixedSize(18, 18);
+        x->setEnabled(m_links.slotCancel);
+        connect(x, &QPushButton::clicked, this, [this, row] { AdvStringGrid3ButtonClick(1, row); });
+        AdvStringGrid3->setCellWidget(row, 1, x);
+    }
+}
+
+void TGfxStatus::setlisttitles() {
+    titlerow(AdvStringGrid3);
+    const bool slotsView = RadioButton1->isChecked();
+    const int titles[] = {slotsView ? 447 : 451, slotsView || RadioButton2->isChecked() ? 448 : 455,
+                          456, 449};
+    const int columns[] = {0, 2, 3, 4};
+    for (int k = 0; k < 4; ++k)
+        setcell(AdvStringGrid3, 0, columns[k], langtext(titles[k]));
+    AdvStringGrid3->setColumnWidth(1, slotsView && m_links.slotCancel ? 25 : 0);
+    AdvStringGrid3->setColumnHidden(1, !(slotsView && m_links.slotCancel));
+}
+
+void TGfxStatus::RadioButton3MouseDown(QRadioButton* sender) {
+    sender->setChecked(true);
+    setlisttitles();
+    m_transports.invalidate();
+}
+
+void TGfxStatus::showstatus(bool newDevice, uint8_t zonestate, const zvdevice& device,
+                            const zvstatus& status, const zvstatus2& status2) {
+    m_purge->setdevice(device, zonestate);
+    m_device = device.devnr;
+    m_zonestate = zonestate;
+    if (devicestate::hasstatusrows(device)) {
+        showgrids(newDevice, device, status);
+        const QSignalBlocker blocker(CheckBox1);
+        CheckBox1->setChecked(devicestate::maintenance(status2));
+    }
+    CheckBox1->setEnabled(false);
+    m_picture.showpicture(device, status, newDevice);
+    m_pictureView->update();
+    showinputs(devicestate::inputbits(status));
+    showmflags(devicestate::flagbits(status));
+    showlist(status);
+    if (newDevice) {
+        Image1->setPixmap(QPixmap::fromImage(typepicture(devicetypes::typeimage(device.typ))));
+        SendState->clear();
+        show();
+        raise();
+    }
+    showowner(device);
+}
+
+void TGfxStatus::showgrids(bool newDevice, const zvdevice& device, const zvstatus& status) {
+    const devicestate::StatusGrid texts = devicestate::statusgrid(status);
+    for (int row = 1; row <= 8; ++row) {
+        const auto show = [&](int column, const std::optional<CellText>& text) {
+            if (!text)
+                return;
+            QTableWidgetItem* item = cell(AdvStringGrid1, row, column);
+            item->setText(text->text);
+            item->setBackground(gradient(text->startcolour, text->endcolour));
+        };
+        show(0, texts.left[static_cast<size_t>(row - 1)]);
+        show(1, texts.right[static_cast<size_t>(row - 1)]);
+    }
+    if (newDevice)
+        AdvStringGrid2->setRowCount(0);
+    AdvStringGrid2->setRowCount(devicestate::entrymask(device).count + 1);
+    const int titles[] = {431, 432, 433};
+    for (int column = 0; column < 3; ++column)
+        setcell(AdvStringGrid2, 0, column, langtext(titles[column]));
+    titlerow(AdvStringGrid2);
+    int row = 1;
+    for (const devicestate::EntryRow& entry : devicestate::entryrows(device, status)) {
+        const QString texts4[] = {QString::number(entry.entry), entry.value, entry.flags,
+                                  entry.flagtext.text};
+        for (int column = 0; column < 4; ++column) {
+            QTableWidgetItem* item = cell(AdvStringGrid2, row, column);
+            item->setText(texts4[column]);
+            item->setBackground(
+                column == 0 ? QBrush(QColor(220, 220, 220))
+                            : gradient(entry.flagtext.startcolour, entry.flagtext.endcolour));
+        }
+        ++row;
+    }
+}
+
+void TGfxStatus::showinputs(uint8_t inputs) {
+    for (int i = 0; i < devicestate::inputCount; ++i) {
+        const bool on = inputs & (1u << i);
+        m_inputsOff[static_cast<size_t>(i)]->setVisible(!on);
+        inputsOn[static_cast<size_t>(i)]->setVisible(on);
+    }
+}
+
+void TGfxStatus::showmflags(uint16_t flags) {
+    for (int i = 0; i < devicestate::flagCount; ++i) {
+        const bool on = flags & (1u << i);
+        m_flagsOff[static_cast<size_t>(i)]->setVisible(!on);
+        flagsOn[static_cast<size_t>(i)]->setVisible(on);
+    }
+}
+
+void TGfxStatus::showlist(const zvstatus& status) {
+    if (RadioButton1->isChecked())
+        ShowSlots(status);
+    else
+        ShowTransports(RadioButton2->isChecked() ? devicelists::TransportListMode::Sent
+                                                 : devicelists::TransportListMode::Received);
+}
+
+void TGfxStatus::ShowSlots(const zvstatus& status) {
+    AdvStringGrid3->setRowCount(listRows);
+    placeslotbuttons();
+    m_slots.update(status, m_links.setup);
+    for (int s = 0; s < devicelists::slotCount; ++s) {
+        const devicelists::SlotList::Row& row = m_slots.row(s);
+        setcell(AdvStringGrid3, s + 1, 0, QString::number(s));
+        setcell(AdvStringGrid3, s + 1, 2, row.destination);
+        setcell(AdvStringGrid3, s + 1, 3, row.name);
+        setcell(AdvStringGrid3, s + 1, 4, row.time);
+        AdvStringGrid3->setRowHidden(s + 1, !row.shown);
+    }
+}
+
+void TGfxStatus::ShowTransports(devicelists::TransportListMode mode) {
+    AdvStringGrid3->setRowCount(devicelists::transportRows + 1);
+    m_transports.scan(m_links.history, m_device, mode, m_links.setup);
+    for (int n = 0; n < devicelists::transportRows; ++n) {
+        const devicelists::TransportScan::Row& row = m_transports.row(n);
+        setcell(AdvStringGrid3, n + 1, 0, row.number);
+        setcell(AdvStringGrid3, n + 1, 2, row.destination);
+        setcell(AdvStringGrid3, n + 1, 3, row.name);
+        setcell(AdvStringGrid3, n + 1, 4, row.time);
+        AdvStringGrid3->setRowHidden(n + 1, false);
+    }
+}
+
+void TGfxStatus::showowner(const zvdevice& device) {
+    const devicestate::OwnerLines lines = devicestate::ownerlines(device, m_links.setup);
+    setWindowTitle(lines.caption);
+    m_purge->setWindowTitle(lines.purge);
+    GroupBox1->setTitle(lines.group);
+    Label19->setText(lines.phone);
+    Label20->setText(lines.email);
+    Label21->setText(lines.comment);
+}
+
+bool TGfxStatus::opendevice(uint8_t cc, uint8_t zone, uint8_t address, bool newDevice) {
+    const auto id = static_cast<uint16_t>(zone << 8 | address);
+    zvdevice device{};
+    if (!m_links.setup.getdevice(id, device) || device.cc != cc)
+        return false;
+    zvstatus head{};
+    head.id = devicestate::zoneHeadOf(id);
+    if (m_links.status.readstatus(head) != ZvResult::Done)
+        return false;
+    zvstatus status{};
+    status.id = id;
+    zvstatus2 status2{};
+    status2.id = id;
+    if (m_links.status.readstatus(status) != ZvResult::Done ||
+        m_links.status.readstatus2(status2) != ZvResult::Done)
+        return false;
+    showstatus(newDevice, head.written ? head.zonestate : uint8_t{255}, device, status, status2);
+    return true;
+}
+
+void TGfxStatus::Button1Click() { m_purge->exec(); }
+
+void TGfxStatus::AdvStringGrid3ButtonClick(int, int row) {
+    if (!RadioButton1->isChecked() || !m_links.slotCancel)
+        return;
+    QTableWidgetItem* item = AdvStringGrid3->item(row, 0);
+    bool ok = false;
+    const int slot = item ? item->text().toInt(&ok) : 0;
+    if (!m_slots.active(ok ? slot : 0))
+        return;
+    const bool sent = devicecommands::sendnow(
+        m_links.sends, {devicecommands::slotcancel(m_device, static_cast<uint8_t>(slot))});
+    SendState->setText(sent ? QString() : langtext(995));
+}
+
+void TGfxStatus::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        loadform(*this);
+        const int half = (AdvStringGrid1->width() - 5) / 2;
+        AdvStringGrid1->setColumnWidth(0, half);
+        AdvStringGrid1->setColumnWidth(1, half);
+    }
+}
+
+void TGfxStatus::closeEvent(QCloseEvent* event) {
+    saveform(*this);
+    event->accept();
+}
+
+void TGfxStatus::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
