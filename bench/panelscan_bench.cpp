@@ -1,17 +1,21 @@
 // The station panel's scan pass: a history copy of 100,000 transports of which 1% concern the
 // panel's own station, read from its first record as the first pass after start-up does
 // (classify every record, follow the TAN chain of each own one, fill and order both rings),
-// beside the plain read of the same file (one 108-byte pread per record) in the same run. The
-// goal is a pass under 100 ms: the panel pulls a pass every 0.5 to 2 seconds.
+// beside a plain read of the same file in blocks of the size the pass reads (one pread per block,
+// nothing decoded) in the same run. The goal is a pass under 100 ms: the panel pulls a pass every
+// 0.5 to 2 seconds.
 #include "apps/panel/panelscan.h"
-#include "bench/plainread.h"
 #include "bench/sidebyside.h"
 #include "platform/zvpath.h"
+#include "shared/model/historyblockreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -71,6 +75,19 @@ bool writeHistory(const QString& path) {
     return file.write(reinterpret_cast<const char*>(records.data()), bytes) == bytes;
 }
 
+// The whole file in blocks of the pass's size; the records it holds.
+int64_t plainBlockPass(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    std::vector<transport> block(HistoryBlockReader::defaultBlockRecords);
+    const auto bytes = block.size() * sizeof(transport);
+    int64_t count = 0;
+    off_t pos = 0;
+    for (ssize_t got; (got = ::pread(fd, block.data(), bytes, pos)) > 0; pos += got)
+        count += got / static_cast<ssize_t>(sizeof(transport));
+    ::close(fd);
+    return count;
+}
+
 void BM_PanelScanPass(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = zvpath::join(dir.path(), QStringLiteral("JobHist20_copy.zvw"));
@@ -85,7 +102,7 @@ void BM_PanelScanPass(benchmark::State& state) {
     constexpr int64_t records = transports + 1;
     int held = 0;
     runSideBySide(
-        state, "records", "plain", records, [&] { return plainPass<transport>(path); },
+        state, "records", "plain_blocks", records, [&] { return plainBlockPass(path); },
         [&] {
             // A panel that has just started: its first pass reads from the zero record on.
             const auto scan = std::make_unique<PanelScan>(path);

@@ -4,10 +4,10 @@
 
 namespace {
 
-FahrtOptions readerOptions() {
+FahrtOptions chainOptions() {
     FahrtOptions options;
-    // The passes read every record themselves; they need no TAN index, and a missing record
-    // ends a pass at once instead of holding the thread.
+    // The chain filter reads single records at their offsets; it needs no TAN index, and a
+    // missing record ends its walk at once instead of holding the thread.
     options.indexAtInit = false;
     options.notYetPause = std::chrono::milliseconds(0);
     return options;
@@ -70,9 +70,8 @@ bool filterchain(const transport& record, TZVFahrt& chain) {
     return true;
 }
 
-PanelScan::PanelScan(const QString& copyPath)
-    : m_reader(readerOptions()), m_chain(readerOptions()) {
-    m_reader.init(copyPath);
+PanelScan::PanelScan(const QString& copyPath) : m_chain(chainOptions()) {
+    m_reader.open(copyPath);
     m_chain.init(copyPath);
 }
 
@@ -80,22 +79,27 @@ void PanelScan::readpass(const PanelOptions& options) {
     for (TransportRing& ring : m_rings)
         ring.reset();
     m_lastread = 0;
+    const uint64_t skippedBefore = m_reader.skippedrecords();
     uint32_t last = 0;
     transport record{};
-    ZvResult result =
-        m_reader.readfahrt(record, FahrtReadMode::AtOffset, HistoryOffset{m_scanstart});
-    while (result == ZvResult::Done) {
-        ++m_lastread;
-        last = record.ownoffset;
-        const uint8_t cls = classifytransport(record, options.destinations);
-        if (cls != 0 && filterchain(record, m_chain)) {
-            if (cls & 1)
-                m_rings[0].push(record);
-            if (cls & 2)
-                m_rings[1].push(record);
+    if (m_reader.start(HistoryOffset{m_scanstart}) == ZvResult::Done) {
+        while (m_reader.next(record) == ZvResult::Done) {
+            ++m_lastread;
+            last = record.ownoffset;
+            const uint8_t cls = classifytransport(record, options.destinations);
+            if (cls != 0 && filterchain(record, m_chain)) {
+                if (cls & 1)
+                    m_rings[0].push(record);
+                if (cls & 2)
+                    m_rings[1].push(record);
+            }
         }
-        result = m_reader.readfahrt(record, FahrtReadMode::Next);
     }
+    if (m_reader.skippedrecords() != skippedBefore)
+        qCWarning(panelCategory).noquote()
+            << QStringLiteral("%1: %2 damaged record(s) skipped by the scan pass")
+                   .arg(m_reader.path())
+                   .arg(m_reader.skippedrecords() - skippedBefore);
     m_scanstart = nextscanstart(last, m_rings[0], m_rings[1]);
 }
 

@@ -2,6 +2,7 @@
 
 #include "apps/panel/paneloptions.h"
 #include "apps/panel/transportring.h"
+#include "shared/model/historyblockreader.h"
 #include "shared/model/zvfahrt.h"
 #include "shared/plant/historyconfirm.h"
 
@@ -59,9 +60,11 @@ class PanelScan {
     uint32_t scanstart() const { return m_scanstart; }
     // Records read by the last pass.
     uint64_t lastread() const { return m_lastread; }
+    // Damaged records the passes stepped over, each pass's also reported in "zelva.panel".
+    uint64_t skippedrecords() const { return m_reader.skippedrecords(); }
 
   private:
-    TZVFahrt m_reader;
+    HistoryBlockReader m_reader;
     TZVFahrt m_chain;
     std::array<TransportRing, 2> m_rings;
     uint32_t m_scanstart = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/link/eventcount.h"
 #include "shared/link/eventfiles.h"
 #include "shared/link/eventreader.h"
 #include "shared/link/filterfile.h"
@@ -107,6 +108,10 @@ class TZVFE {
     }
     ZvResult openeventfile(const QString& path, ZvDateTime t) {
         return eventreader().openeventfile(path, t);
+    }
+    // Event records of the months from start to end, for a progress bar.
+    uint64_t countevents(ZvDateTime start, ZvDateTime end) {
+        return ::countevents(eventfiles().folder(), start, end);
     }
     // Transport history.
     ZvResult readtransport(transport& t, FahrtReadMode mode,

@@ -16,17 +16,27 @@ QString cellfield(const GridCell& cell, QChar delimiter) {
     return csvfield(cell.text, delimiter);
 }
 
+bool needsquotes(QStringView text, QChar delimiter) {
+    return std::ranges::any_of(text, [delimiter](QChar c) {
+        return c == delimiter || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n';
+    });
+}
+
 } // namespace
 
 QString csvfield(QStringView text, QChar delimiter) {
-    const bool quoted = std::ranges::any_of(text, [delimiter](QChar c) {
-        return c == delimiter || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n';
-    });
-    if (!quoted)
+    if (!needsquotes(text, delimiter))
         return text.toString();
     QString field = text.toString();
     field.replace(u'"', QStringLiteral("\"\""));
     return u'"' + field + u'"';
+}
+
+void appendcsvfield(QString& line, QStringView text, QChar delimiter) {
+    if (needsquotes(text, delimiter))
+        line += csvfield(text, delimiter);
+    else
+        line += text;
 }
 
 QByteArray csvbytes(const GridTable& table, QChar delimiter) {

@@ -4,9 +4,17 @@
 #include "apps/history/ui/transportmodel.h"
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
+#include "shared/link/eventfiles.h"
 #include "shared/link/passwordcheck.h"
 #include "shared/link/settingsfiles.h"
+#include "shared/link/setupccrecords.h"
+#include "shared/link/setupdevicerecord.h"
+#include "shared/link/setupindex.h"
+#include "shared/link/systemsetupfile.h"
+#include "shared/model/statusfile.h"
 #include "shared/services/inidocument.h"
+#include "shared/ui/gfxpurge.h"
+#include "shared/ui/gfxstatus.h"
 #include "tests/history/historyfixture.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/testfiles.h"
@@ -17,6 +25,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -108,7 +117,9 @@ TEST_F(HistoryWindow, StartsOnTheNewestPageWithTheBuiltInLayout) {
         EXPECT_TRUE(w->AdvStringGrid1->isColumnHidden(column));
     for (QAction* later : w->laterItems)
         EXPECT_FALSE(later->isEnabled());
-    EXPECT_FALSE(w->CheckBox5->isEnabled());
+    // The actual-events box can be ticked: a click on the live zone grid ticks it as well.
+    EXPECT_TRUE(w->CheckBox5->isEnabled());
+    EXPECT_FALSE(w->CheckBox5->isChecked());
     EXPECT_FALSE(w->CheckBox1->isChecked());
     EXPECT_TRUE(w->Memo1->toPlainText().contains(QStringLiteral("0000012C")));
     saveShot(*w, QStringLiteral("history-main.png"));
@@ -231,6 +242,145 @@ TEST_F(HistoryWindow, EndsWhenTheMainProgramIsGoneAndSavesItsSettings) {
     w->UpdateTimerTimer();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(fileContent(iniPath()).contains("exists=True"));
+}
+
+// A small plant for the live grids: zone 1 with stations 5 and 6 in the setup and in the status
+// file, one event of zone 1, and no other zone head.
+class LiveHistoryWindow : public HistoryWindow {
+  protected:
+    void SetUp() override {
+        HistoryWindow::SetUp();
+        const bool saved = SystemSetupFile::edit(dir.dataDir(), [](IniDocument& setup) {
+            setupfile::writesetupversion(setup);
+            zvZone zone{};
+            zone.typ = 4;
+            zone.cc = 1;
+            zone.zone = 1;
+            setupfile::writezone(setup, zone);
+            setupfile::writedevindex(setup, setupfile::sectionname(1, 1, 254), 1);
+            int n = 2;
+            for (uint8_t address : {5, 6}) {
+                zvdevice d{};
+                d.devnr = static_cast<uint16_t>(0x0100 | address);
+                d.cc = 1;
+                d.typ = 23;
+                setupfile::writedevice(setup, d);
+                setupfile::writedevindex(setup, setupfile::sectionname(1, 1, address), n++);
+            }
+        });
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(status.resetstatusfiles(), ZvResult::Done);
+        put(0x01FE, 0, 5);
+        put(0x0105, 0x80);
+        put(0x0106, 0);
+        EventFiles events(dir.dataDir());
+        event20 e{};
+        e.address = 0x0100;
+        e.type = 14;
+        e.value1 = 0xABCD;
+        e.time = fixedNow;
+        ASSERT_EQ(events.writeevent(e), ZvResult::Done);
+    }
+    void put(uint16_t id, uint8_t errors, uint8_t zonestate = 0) {
+        zvstatus s{};
+        s.id = id;
+        s.written = 1;
+        s.status = errors;
+        s.zonestate = zonestate;
+        ASSERT_EQ(status.writestatus(s), ZvResult::Done);
+    }
+    static void click(QTableWidget& grid, int row) {
+        QTableWidgetItem* item = grid.item(row, 0);
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(grid.isRowHidden(row));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(item).center());
+    }
+
+    StatusFiles status{dir.dataDir()};
+};
+
+TEST_F(LiveHistoryWindow, GridsShowThePlantAndFollowTheStatusFile) {
+    auto w = open();
+    QTableWidget& zones = *w->AdvStringGrid2;
+    QTableWidget& devices = *w->AdvStringGrid3;
+    // The titles come from the language the window loads at its first showing.
+    EXPECT_EQ(zones.horizontalHeaderItem(0)->text(), langtext(111));
+    EXPECT_EQ(devices.horizontalHeaderItem(0)->text(), langtext(117));
+    EXPECT_EQ(devices.horizontalHeaderItem(1)->text(), langtext(187));
+    // Widget row r is form row r + 1: zone 1 in row 0, zone 2 (no head) hidden.
+    ASSERT_FALSE(zones.isRowHidden(0));
+    EXPECT_EQ(zones.item(0, 0)->text(), langtext(204) + QStringLiteral(" 1"));
+    EXPECT_EQ(zones.item(0, 1)->text(), langtext(181));
+    EXPECT_TRUE(zones.isRowHidden(1));
+    // Stations 5 and 6 and the zone head are listed; only the fault shows.
+    ASSERT_EQ(devices.rowCount(), 3);
+    EXPECT_FALSE(devices.isRowHidden(0));
+    EXPECT_TRUE(devices.item(0, 1)->text().contains(langtext(209)));
+    EXPECT_TRUE(devices.isRowHidden(1));
+    EXPECT_EQ(devices.item(1, 1)->text(), QStringLiteral(" OK"));
+    EXPECT_TRUE(devices.isRowHidden(2));
+
+    // The next tick reads the status file again.
+    put(0x0105, 0);
+    put(0x0106, 0x01);
+    put(0x01FE, 0, 3);
+    w->UpdateTimerTimer();
+    EXPECT_EQ(zones.item(0, 1)->text(), langtext(185));
+    EXPECT_TRUE(devices.isRowHidden(0));
+    EXPECT_EQ(devices.item(0, 1)->text(), QStringLiteral(" OK"));
+    EXPECT_FALSE(devices.isRowHidden(1));
+    EXPECT_TRUE(devices.item(1, 1)->text().contains(langtext(205)));
+    saveShot(*w, QStringLiteral("history-livegrids.png"));
+}
+
+TEST_F(LiveHistoryWindow, GridHeightsComeFromTheIniFileWithZeroTakenAsOne) {
+    IniDocument ini;
+    ini.open(iniPath());
+    ini.writeInteger(QStringLiteral("Grid2"), QStringLiteral("Height"), 0);
+    ini.writeInteger(QStringLiteral("Grid3"), QStringLiteral("Height"), 150);
+    ASSERT_TRUE(ini.save());
+    auto w = open();
+    EXPECT_EQ(w->AdvStringGrid2->height(), 1);
+    EXPECT_EQ(w->AdvStringGrid3->height(), 150);
+}
+
+TEST_F(LiveHistoryWindow, DeviceRowOpensTheStateWindowWhichFollowsIt) {
+    auto w = open();
+    put(0x0106, 0x01);
+    w->UpdateTimerTimer();
+    EXPECT_FALSE(w->gfxstatus()->isVisible());
+    click(*w->AdvStringGrid3, 1);
+    TGfxStatus& state = *w->gfxstatus();
+    ASSERT_TRUE(state.isVisible());
+    EXPECT_EQ(state.currentdevice(), 0x0106);
+    EXPECT_EQ(state.currentzonestate(), 5);
+    EXPECT_FALSE(state.purge().Button5->isEnabled());
+    EXPECT_TRUE(state.windowTitle().startsWith(langtext(420)));
+    saveShot(state, QStringLiteral("history-gfxstatus.png"));
+    // Every tick refreshes it from the status file, zone state included.
+    put(0x01FE, 0, 4);
+    w->UpdateTimerTimer();
+    EXPECT_EQ(state.currentdevice(), 0x0106);
+    EXPECT_EQ(state.currentzonestate(), 4);
+    EXPECT_TRUE(state.purge().Button5->isEnabled());
+    state.close();
+}
+
+TEST_F(LiveHistoryWindow, ZoneRowShowsItsEventsAndTicksTheBox) {
+    auto w = open();
+    for (int row : {0, 255}) {
+        w->AdvStringGrid2ClickCell(row);
+        EXPECT_FALSE(w->CheckBox5->isChecked()) << row;
+    }
+    click(*w->AdvStringGrid2, 0);
+    EXPECT_TRUE(w->CheckBox5->isChecked());
+    const QStringList lines = w->Memo1->toPlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], langtext(111) + QStringLiteral(" 1"));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("TAN=0000ABCD")));
+    // The box keeps the zone's events on screen through the next tick.
+    w->UpdateTimerTimer();
+    EXPECT_TRUE(w->Memo1->toPlainText().endsWith(QStringLiteral("TAN=0000ABCD")));
 }
 
 TEST(TransportModelRows, UnchangedRecordIsRedrawnWhenItTurnsOverdue) {

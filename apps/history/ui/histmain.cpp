@@ -1,18 +1,25 @@
 #include "apps/history/ui/histmain.h"
 
 #include "apps/history/monitorstart.h"
+#include "apps/history/ui/crosstable.h"
 #include "apps/history/ui/gridoptionsdialog.h"
 #include "apps/history/ui/histfilterdialog.h"
+#include "apps/history/ui/livegrids.h"
+#include "apps/history/ui/timestat.h"
 #include "apps/history/ui/transportmodel.h"
 #include "platform/processstart.h"
 #include "platform/zvpath.h"
+#include "shared/link/sendqueue.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/transportaccess.h"
+#include "shared/model/statusfile.h"
 #include "shared/model/zvbasic.h"
 #include "shared/model/zvclock.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
+#include "shared/services/zv20fkts.h"
+#include "shared/ui/gfxstatus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +38,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -86,8 +94,6 @@ void TMain::buildControls() {
     Label1->setMargin(3);
     CheckBox2 = new QCheckBox(central);
     CheckBox5 = new QCheckBox(central);
-    // The zone view of the detail panel needs the live zone grid.
-    CheckBox5->setEnabled(false);
     CheckBox3 = new QCheckBox(central);
     CheckBox4 = new QCheckBox(central);
     Edit1 = new QLineEdit(central);
@@ -192,6 +198,14 @@ void TMain::buildControls() {
     Panel2 = new QWidget(central);
     auto* right = new QVBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
+    AdvStringGrid2 = livegridsui::makezonegrid(Panel2, 200);
+    AdvStringGrid3 = livegridsui::makedevicegrid(Panel2, 200);
+    right->addWidget(AdvStringGrid2);
+    right->addWidget(AdvStringGrid3);
+    connect(AdvStringGrid2, &QTableWidget::cellClicked, this,
+            [this](int row, int) { AdvStringGrid2ClickCell(row + 1); });
+    connect(AdvStringGrid3, &QTableWidget::cellClicked, this,
+            [this](int row, int) { AdvStringGrid3ClickCell(row + 1); });
     Memo1 = new QPlainTextEdit(Panel2);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -215,6 +229,7 @@ void TMain::buildControls() {
     });
     connect(CheckBox4, &QCheckBox::toggled, this, &TMain::CheckBox4Click);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { ScrollBar1->setFocus(); });
+    connect(CheckBox5, &QCheckBox::toggled, this, [this] { showdetails(); });
 }
 
 void TMain::buildMenu() {
@@ -224,11 +239,15 @@ void TMain::buildMenu() {
     connect(close1, &QAction::triggered, this, &QWidget::close);
     QMenu* stat1 = bar->addMenu(QString());
     stat1->setObjectName(QStringLiteral("Stat1"));
-    for (const char* name : {"TimeStatistics1", "CrossTable1", "PerformanceStatistics1"}) {
-        QAction* item = stat1->addAction(QString());
-        item->setObjectName(QLatin1String(name));
-        laterItems << item;
-    }
+    QAction* time1 = stat1->addAction(QString());
+    time1->setObjectName(QStringLiteral("TimeStatistics1"));
+    connect(time1, &QAction::triggered, this, &TMain::TimeStatistics1Click);
+    QAction* cross1 = stat1->addAction(QString());
+    cross1->setObjectName(QStringLiteral("CrossTable1"));
+    connect(cross1, &QAction::triggered, this, &TMain::CrossTable1Click);
+    QAction* perf1 = stat1->addAction(QString());
+    perf1->setObjectName(QStringLiteral("PerformanceStatistics1"));
+    connect(perf1, &QAction::triggered, this, &TMain::PerformanceStatistics1Click);
     Filter1 = bar->addAction(QString());
     Filter1->setObjectName(QStringLiteral("Filter1"));
     connect(Filter1, &QAction::triggered, this, &TMain::Filter1Click);
@@ -237,14 +256,24 @@ void TMain::buildMenu() {
     connect(ColumnSettings1, &QAction::triggered, this, &TMain::ColumnSettings1Click);
     QMenu* export1 = bar->addMenu(QString());
     export1->setObjectName(QStringLiteral("Export1"));
-    for (const char* name : {"EXCELExport1", "CSVExport1"}) {
-        QAction* item = export1->addAction(QString());
-        item->setObjectName(QLatin1String(name));
-        laterItems << item;
-    }
+    QAction* excel1 = export1->addAction(QString());
+    excel1->setObjectName(QStringLiteral("EXCELExport1"));
+    connect(excel1, &QAction::triggered, this, [this] {
+        if (m_export)
+            m_export->Export1Click();
+    });
+    QAction* csv1 = export1->addAction(QString());
+    csv1->setObjectName(QStringLiteral("CSVExport1"));
+    connect(csv1, &QAction::triggered, this, [this] {
+        if (m_export)
+            m_export->CSVExport1Click();
+    });
     QAction* print1 = bar->addAction(QString());
     print1->setObjectName(QStringLiteral("Print1"));
-    laterItems << print1;
+    connect(print1, &QAction::triggered, this, [this] {
+        if (m_export)
+            m_export->Print1Click();
+    });
     for (QAction* item : laterItems)
         item->setEnabled(false);
 }
@@ -267,6 +296,7 @@ void TMain::setCaptions() {
     CheckBox3->setText(langtext(179));
     CheckBox4->setText(langtext(215));
     CheckBox5->setText(langtext(216));
+    livegridsui::settitles(*AdvStringGrid2, *AdvStringGrid3);
 }
 
 ZvDateTime TMain::now() const { return m_options.now ? m_options.now() : zvclock::now(); }
@@ -303,10 +333,22 @@ void TMain::firstActivation() {
     m_setup->loadsetup();
     m_eventFiles = std::make_unique<EventFiles>(dbdir);
     m_events = std::make_unique<EventReader>(*m_eventFiles);
+    m_statusFiles = std::make_unique<StatusFiles>(dbdir);
+    m_history = std::make_unique<TransportAccess>(dirs, m_props.onlinepc);
+    m_sends = std::make_unique<SendQueue>(dbdir);
+    m_gfxStatus = std::make_unique<TGfxStatus>(
+        DeviceStateLinks{*m_setup, *m_history, *m_sends, *m_statusFiles, m_props.swcancel}, this);
+    m_devices = std::make_unique<livegrids::DeviceGrid>([this](uint16_t id) {
+        zvdevice device{};
+        return m_setup->getdevice(id, device) ? std::optional(TZV20Fkts::devstring(device))
+                                              : std::nullopt;
+    });
 
     TFormIni& ini = TFormIni::instance();
     ini.openini(TFormIni::getfilename());
     m_stored = readhistorysettings(ini.document());
+    AdvStringGrid2->setFixedHeight(m_stored.zoneheight);
+    AdvStringGrid3->setFixedHeight(m_stored.deviceheight);
     m_columns = m_stored.columns;
     applycolumns(true);
     Splitter1->setSizes({std::max(width() - m_stored.panelwidth, 1), m_stored.panelwidth});
@@ -323,6 +365,22 @@ void TMain::firstActivation() {
     m_filterDialog = std::make_unique<THistFilter>(*m_filter, hooks, this);
     m_gridOptions = std::make_unique<THistGridOptions>(m_columns, this);
     m_filterDialog->applystored();
+    const QString historyPath = TransportAccess::historyPath(dirs, m_props.onlinepc);
+    m_crossTable = std::make_unique<TCrossTable>(*m_filter, historyPath, this);
+    m_timeStatistics = std::make_unique<TTimeStatistics>(*m_filter, historyPath, this);
+    loadform(*m_crossTable);
+    loadform(*m_timeStatistics);
+    ExportHooks exports = m_options.exports;
+    exports.setlock = [this](bool on) { m_jobLock = on; };
+    exports.context = [this] {
+        return RowContext{.now = now(), .trtimeerror = m_props.trtimeerror, .setup = m_setup.get()};
+    };
+    exports.params = [this] {
+        return ExportParams{.tanfilter = m_paging.tanfilter, .extractall = CheckBox3->isChecked()};
+    };
+    m_export = std::make_unique<THistExport>(*this, *ProgressBar1, *m_filter, historyPath, exports);
+    m_perfStat =
+        std::make_unique<TPerformanceStat>(historyPath, dbdir, this, m_options.performance);
 
     CheckBox1->setChecked(m_stored.autoupdate);
     CheckBox2->setChecked(m_stored.longevent);
@@ -417,6 +475,10 @@ void TMain::showpage() {
 }
 
 void TMain::showdetails() {
+    if (CheckBox5->isChecked()) {
+        showzoneevents(m_eventZone, true);
+        return;
+    }
     const int row = m_paging.selected();
     if (row < 1 || row > m_paging.rows() || !m_events)
         return;
@@ -463,6 +525,7 @@ void TMain::UpdateTimerTimer() {
     Label1->setPalette(palette);
     // Overdue rows turn red as time passes, even when their records stay the same.
     m_model->refreshoverdue();
+    updatelivegrids();
     ++m_ticks;
     ScrollBar1->setFocus();
 }
@@ -473,6 +536,66 @@ void TMain::FilterTimerTimer() {
         requestpage(PageRequest::Jump, m_paging.firstrowposition(), false);
     else
         refreshpage(true);
+}
+
+void TMain::updatelivegrids() {
+    if (!m_statusFiles)
+        return;
+    showdevicestate(m_deviceRow, false);
+    m_zones.updatezonegrid(*m_statusFiles);
+    livegridsui::drawzones(*AdvStringGrid2, m_zones);
+    m_devices->updatedevicegrid(*m_statusFiles, m_zones);
+    livegridsui::drawdevices(*AdvStringGrid3, *m_devices);
+}
+
+void TMain::showdevicestate(int row, bool clicked) {
+    if (clicked)
+        m_deviceRow = row;
+    if (!m_gfxStatus || !m_devices)
+        return;
+    const uint16_t id = m_devices->deviceat(m_deviceRow);
+    zvdevice device{};
+    if (id == 0 || !m_setup->getdevice(id, device))
+        return;
+    // A refresh follows the chosen device only while its window is open.
+    if (!clicked && !m_gfxStatus->isVisible())
+        return;
+    m_gfxStatus->opendevice(device.cc, static_cast<uint8_t>(id >> 8),
+                            static_cast<uint8_t>(id & 0xFF), clicked);
+}
+
+void TMain::AdvStringGrid2ClickCell(int row) {
+    if (row < 1 || row > 254)
+        return;
+    showzoneevents(static_cast<uint8_t>(row), false);
+    CheckBox5->setChecked(true);
+}
+
+void TMain::AdvStringGrid3ClickCell(int row) {
+    if (row > 0)
+        showdevicestate(row, true);
+}
+
+void TMain::showzoneevents(uint8_t zone, bool fromDetails) {
+    if (!m_eventZoneKnown) {
+        m_eventZoneKnown = true;
+        m_eventZone = m_zones.firstshown();
+    }
+    if (!fromDetails) {
+        m_eventZone = zone;
+        if (!CheckBox5->isChecked())
+            return;
+    }
+    if (!m_events)
+        return;
+    const QStringList lines = zoneevents(*m_events, m_eventTexts, m_eventZone);
+    if (lines.isEmpty()) {
+        m_memo.clear();
+        Memo1->clear();
+        return;
+    }
+    if (mergelines(m_memo, lines) > 0)
+        Memo1->setPlainText(m_memo.join(u'\n'));
 }
 
 void TMain::CheckBox4Click() {
@@ -540,6 +663,26 @@ void TMain::ColumnSettings1Click() {
         applycolumns(false);
 }
 
+void TMain::TimeStatistics1Click() { showstatistics(m_timeStatistics.get()); }
+
+void TMain::CrossTable1Click() { showstatistics(m_crossTable.get()); }
+
+void TMain::PerformanceStatistics1Click() {
+    if (!m_jobLock)
+        showstatistics(m_perfStat.get());
+}
+
+void TMain::showstatistics(QDialog* window) {
+    if (!window || m_jobLock)
+        return;
+    m_jobLock = true;
+    if (m_options.showModal)
+        m_options.showModal(*window);
+    else
+        window->exec();
+    m_jobLock = false;
+}
+
 bool TMain::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     switch (key) {
     case Qt::Key_Up:
@@ -591,6 +734,10 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TMain::savesettings() {
     saveform(*this);
+    for (QWidget* form :
+         {static_cast<QWidget*>(m_crossTable.get()), static_cast<QWidget*>(m_timeStatistics.get())})
+        if (form)
+            saveform(*form);
     TFormIni& ini = TFormIni::instance();
     ini.openini(TFormIni::getfilename());
     HistorySettings s = m_stored;

@@ -4,7 +4,10 @@
 #include "apps/history/detaillines.h"
 #include "apps/history/histfilter.h"
 #include "apps/history/historypaging.h"
+#include "apps/history/livegrids.h"
 #include "apps/history/trsearch.h"
+#include "apps/history/ui/exportcontrol.h"
+#include "apps/history/ui/perfstat.h"
 #include "shared/link/eventfiles.h"
 #include "shared/link/eventreader.h"
 #include "shared/link/properties.h"
@@ -30,9 +33,16 @@ class QPushButton;
 class QScrollBar;
 class QSplitter;
 class QTableView;
+class QTableWidget;
+class SendQueue;
+class StatusFiles;
+class TGfxStatus;
+class TransportAccess;
 class THistFilter;
 class THistGridOptions;
 class TransportModel;
+class TCrossTable;
+class TTimeStatistics;
 
 // How the viewer is started; tests replace the clock, the monitor start and the prompts.
 struct HistoryOptions {
@@ -43,6 +53,9 @@ struct HistoryOptions {
     std::function<void(const QString&)> notice;
     std::function<void(QDialog&)> showModal; // the filter and column dialogs
     SearchOptions search;
+    // The export's file and print dialogs and notices, and those of the performance statistics.
+    ExportHooks exports;
+    PerfStatHooks performance;
 };
 
 // The history viewer's main window "Main": the paged transport grid with its scroll bar, the top
@@ -92,6 +105,8 @@ class TMain : public QMainWindow {
     QPlainTextEdit* Memo1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel2 = nullptr;
+    QTableWidget* AdvStringGrid2 = nullptr; // live zone grid
+    QTableWidget* AdvStringGrid3 = nullptr; // live device grid
     QAction* Filter1 = nullptr;
     QAction* ColumnSettings1 = nullptr;
     QList<QAction*> laterItems; // statistics, export and print: not yet available
@@ -103,6 +118,24 @@ class TMain : public QMainWindow {
     THistFilter* filterDialog() const { return m_filterDialog.get(); }
     void Filter1Click();
     void ColumnSettings1Click();
+    // The statistics windows, shown modally one at a time under the job lock.
+    void TimeStatistics1Click();
+    void CrossTable1Click();
+    bool joblock() const { return m_jobLock; }
+    TCrossTable* crosstable() const { return m_crossTable.get(); }
+    TTimeStatistics* timestatistics() const { return m_timeStatistics.get(); }
+    // Export, print and the performance statistics.
+    void PerformanceStatistics1Click();
+    THistExport* exporter() const { return m_export.get(); }
+    TPerformanceStat* performancestat() const { return m_perfStat.get(); }
+
+    // The live grids: form row r of a grid is its widget row r - 1.
+    void AdvStringGrid2ClickCell(int row);
+    void AdvStringGrid3ClickCell(int row);
+    void showdevicestate(int row, bool clicked);
+    const livegrids::ZoneGrid& zonegrid() const { return m_zones; }
+    const livegrids::DeviceGrid* devicegrid() const { return m_devices.get(); }
+    TGfxStatus* gfxstatus() const { return m_gfxStatus.get(); }
 
   Q_SIGNALS:
     void closed();
@@ -124,8 +157,11 @@ class TMain : public QMainWindow {
     void showdetails();
     void submit(const SearchJob& job);
     void CheckBox4Click();
+    void updatelivegrids();
+    void showzoneevents(uint8_t zone, bool fromDetails);
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     void savesettings();
+    void showstatistics(QDialog* window);
     void notice(const QString& text);
     ZvDateTime now() const;
 
@@ -157,4 +193,18 @@ class TMain : public QMainWindow {
     bool m_userScrolling = false;
     bool m_applyingColumns = false;
     uint32_t m_lastRightTan = 0;
+    std::unique_ptr<StatusFiles> m_statusFiles;
+    std::unique_ptr<TransportAccess> m_history;
+    std::unique_ptr<SendQueue> m_sends;
+    std::unique_ptr<TGfxStatus> m_gfxStatus;
+    livegrids::ZoneGrid m_zones;
+    std::unique_ptr<livegrids::DeviceGrid> m_devices;
+    int m_deviceRow = 1;
+    uint8_t m_eventZone = 0;
+    bool m_eventZoneKnown = false;
+    bool m_jobLock = false;
+    std::unique_ptr<TCrossTable> m_crossTable;
+    std::unique_ptr<TTimeStatistics> m_timeStatistics;
+    std::unique_ptr<THistExport> m_export;
+    std::unique_ptr<TPerformanceStat> m_perfStat;
 };

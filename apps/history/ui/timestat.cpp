@@ -1,0 +1,254 @@
+#include "apps/history/ui/timestat.h"
+
+#include "shared/services/language.h"
+
+#include <QActionGroup>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Colours of the chart: green bars, a blue line.
+const QColor barColour(0x00, 0x80, 0x00);
+const QColor lineColour(0x00, 0x00, 0xFF);
+
+} // namespace
+
+TTimeStatistics::TTimeStatistics(HistFilter& filter, const QString& historyPath, QWidget* parent,
+                                 StatisticsOptions options)
+    : QDialog(parent), m_statistik(filter, options) {
+    setObjectName(QStringLiteral("TimeStatistics"));
+    setWindowTitle(QStringLiteral("Time Statistics"));
+    m_statistik.openhistory(historyPath);
+    resize(900, 600);
+
+    MainMenu1 = new QMenuBar(this);
+    beenden1 = MainMenu1->addAction(QString());
+    start1 = MainMenu1->addAction(QString());
+    QMenu* mode1 = MainMenu1->addMenu(QString());
+    mode1->setObjectName(QStringLiteral("mode1"));
+    auto* views = new QActionGroup(this);
+    for (QAction** item : {&std1, &tag1, &week1, &monat1, &jahr1}) {
+        *item = mode1->addAction(QString());
+        (*item)->setCheckable(true);
+        views->addAction(*item);
+    }
+    std1->setChecked(true);
+    print1 = MainMenu1->addAction(QString());
+    connect(beenden1, &QAction::triggered, this, &QDialog::accept);
+    connect(start1, &QAction::triggered, this, &TTimeStatistics::startrun);
+    connect(views, &QActionGroup::triggered, this, &TTimeStatistics::std1Click);
+    connect(print1, &QAction::triggered, this, &TTimeStatistics::print1Click);
+
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont titleFont = chart->titleFont();
+    titleFont.setPixelSize(24);
+    chart->setTitleFont(titleFont);
+    Series1 = new QBarSeries;
+    Series1->setBarWidth(1.0);
+    Series1Bars = new QBarSet(QString());
+    QLinearGradient gradient(0, 0, 1, 0);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, barColour.lighter(160));
+    gradient.setColorAt(1, barColour);
+    Series1Bars->setBrush(gradient);
+    Series1Bars->setColor(barColour);
+    Series1->append(Series1Bars);
+    Series2 = new QLineSeries;
+    Series2->setColor(lineColour);
+    Series2->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    chart->addSeries(Series1);
+    chart->addSeries(Series2);
+    auto* categories = new QBarCategoryAxis;
+    // Upright labels, so that even "23-24" fits under its bar.
+    categories->setLabelsAngle(-90);
+    chart->addAxis(categories, Qt::AlignBottom);
+    LeftAxis = new QValueAxis;
+    LeftAxis->setGridLineVisible(false);
+    LeftAxis->setLabelFormat(QStringLiteral("%.1f"));
+    RightAxis = new QValueAxis;
+    RightAxis->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(LeftAxis, Qt::AlignLeft);
+    chart->addAxis(RightAxis, Qt::AlignRight);
+    Series1->attachAxis(categories);
+    Series1->attachAxis(RightAxis);
+    Series2->attachAxis(categories);
+    Series2->attachAxis(LeftAxis);
+    // A click on a series' legend entry hides or shows that series.
+    for (QLegendMarker* marker : chart->legend()->markers())
+        connect(marker, &QLegendMarker::clicked, this, [marker] {
+            marker->series()->setVisible(!marker->series()->isVisible());
+            marker->setVisible(true);
+            QFont font = marker->font();
+            font.setStrikeOut(!marker->series()->isVisible());
+            marker->setFont(font);
+        });
+    Chart1 = new QChartView(chart, this);
+    Chart1->setRenderHint(QPainter::Antialiasing);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(MainMenu1);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMaximumHeight(16);
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(Chart1);
+    Button1 = new QPushButton(this);
+    Button1->hide();
+    connect(Button1, &QPushButton::clicked, this, &TTimeStatistics::Button1Click);
+
+    Poller.setInterval(pollInterval);
+    connect(&Poller, &QTimer::timeout, this, &TTimeStatistics::PollerTimer);
+}
+
+TTimeStatistics::~TTimeStatistics() = default;
+
+void TTimeStatistics::setCaptions() {
+    setWindowTitle(langtext(230));
+    beenden1->setText(langtext(101));
+    start1->setText(langtext(224));
+    findChild<QMenu*>(QStringLiteral("mode1"))->setTitle(langtext(221));
+    const std::pair<QAction*, int> items[] = {{std1, 231},   {tag1, 232},  {week1, 233},
+                                              {monat1, 267}, {jahr1, 234}, {print1, 802}};
+    for (const auto& [item, text] : items)
+        item->setText(langtext(text));
+    Button1->setText(langtext(10));
+    Series1Bars->setLabel(langtext(243));
+    Series2->setName(langtext(242));
+}
+
+void TTimeStatistics::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    clearseries();
+    setCaptions();
+    startrun();
+}
+
+void TTimeStatistics::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    centrebutton();
+}
+
+void TTimeStatistics::centrebutton() {
+    Button1->adjustSize();
+    Button1->move(width() / 2 - Button1->width() / 2, MainMenu1->height() + 24);
+    Button1->raise();
+}
+
+void TTimeStatistics::clearseries() {
+    Series1Bars->remove(0, Series1Bars->count());
+    Series2->clear();
+}
+
+void TTimeStatistics::startrun() {
+    if (!m_statistik.suspended() || Poller.isActive())
+        return;
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    Button1->show();
+    centrebutton();
+    Poller.start();
+    m_statistik.resume();
+}
+
+void TTimeStatistics::PollerTimer() {
+    ProgressBar1->setValue(m_statistik.progress());
+    if (!m_statistik.suspended())
+        return;
+    Poller.stop();
+    ProgressBar1->hide();
+    Button1->hide();
+    m_results = m_statistik.getresults();
+    drawchart();
+}
+
+TimeView TTimeStatistics::view() const {
+    if (tag1->isChecked())
+        return TimeView::Weekdays;
+    if (week1->isChecked())
+        return TimeView::Weeks;
+    if (monat1->isChecked())
+        return TimeView::Months;
+    if (jahr1->isChecked())
+        return TimeView::Days;
+    return TimeView::Hours;
+}
+
+void TTimeStatistics::std1Click(QAction* clicked) {
+    clicked->setChecked(true);
+    drawchart();
+}
+
+void TTimeStatistics::drawchart() {
+    m_chart = ::drawchart(m_results, view());
+    clearseries();
+    QChart* chart = Chart1->chart();
+    chart->setTitle(m_chart.title.join(QStringLiteral("<br>")));
+    Series1Bars->setLabel(m_chart.barsTitle);
+    Series2->setName(m_chart.lineTitle);
+    LeftAxis->setTitleText(m_chart.leftAxisTitle);
+    RightAxis->setTitleText(m_chart.rightAxisTitle);
+
+    QStringList labels;
+    double largest = 0;
+    QList<qreal> counts;
+    QList<QPointF> points;
+    for (size_t b = 0; b < m_chart.bars.size(); ++b) {
+        labels << m_chart.bars[b].label;
+        counts << m_chart.bars[b].value;
+        largest = std::max(largest, m_chart.bars[b].value);
+        // The line's marks show one decimal, as the title does.
+        points << QPointF(static_cast<qreal>(b), std::round(m_chart.line[b].value * 10) / 10);
+    }
+    Series1Bars->append(counts);
+    Series2->append(points);
+    auto* categories = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    categories->setCategories(labels);
+    Series1->setLabelsVisible(m_chart.marks);
+    Series2->setPointLabelsVisible(m_chart.marks);
+    LeftAxis->setRange(0, m_chart.leftMaximum);
+    RightAxis->setRange(0, largest > 0 ? largest * 1.1 : 1);
+}
+
+bool TTimeStatistics::printto(QPagedPaintDevice& device) {
+    device.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QRect page = painter.viewport();
+    Chart1->render(&painter, QRectF(page), Chart1->viewport()->rect());
+    return painter.end();
+}
+
+void TTimeStatistics::print1Click() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        printto(printer);
+}

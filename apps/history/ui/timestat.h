@@ -1,0 +1,80 @@
+#pragma once
+
+#include "apps/history/statistics.h"
+#include "apps/history/timestat.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QAction;
+class QBarSeries;
+class QBarSet;
+class QChartView;
+class QLineSeries;
+class QMenuBar;
+class QPagedPaintDevice;
+class QProgressBar;
+class QPushButton;
+class QValueAxis;
+
+// The time statistics window "TimeStatistics": per hour, weekday, week, month or day of the
+// year, the number of arrived transports that match the filter (bars) and their average duration
+// in seconds (line). The first activation starts a run of its own statistics thread; the mode
+// items switch views from the stored results without a new run.
+class TTimeStatistics : public QDialog {
+    Q_OBJECT
+
+  public:
+    static constexpr int pollInterval = 200;
+
+    TTimeStatistics(HistFilter& filter, const QString& historyPath, QWidget* parent = nullptr,
+                    StatisticsOptions options = {});
+    ~TTimeStatistics() override;
+
+    void startrun();
+    void PollerTimer();
+    void Button1Click() { m_statistik.stop(); }
+    void std1Click(QAction* clicked);
+    void drawchart();
+    bool printto(QPagedPaintDevice& device);
+    void print1Click();
+
+    Statistik& statistik() { return m_statistik; }
+    const StatisticsResults& results() const { return m_results; }
+    TimeView view() const;
+    const TimeChart& chart() const { return m_chart; }
+    bool running() const { return Poller.isActive(); }
+
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* beenden1 = nullptr;
+    QAction* start1 = nullptr;
+    QAction* std1 = nullptr;
+    QAction* tag1 = nullptr;
+    QAction* week1 = nullptr;
+    QAction* monat1 = nullptr;
+    QAction* jahr1 = nullptr;
+    QAction* print1 = nullptr;
+    QChartView* Chart1 = nullptr;
+    QBarSeries* Series1 = nullptr;
+    QBarSet* Series1Bars = nullptr;
+    QLineSeries* Series2 = nullptr;
+    QValueAxis* LeftAxis = nullptr;
+    QValueAxis* RightAxis = nullptr;
+    QPushButton* Button1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QTimer Poller;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void setCaptions();
+    void clearseries();
+    void centrebutton();
+
+    Statistik m_statistik;
+    StatisticsResults m_results;
+    TimeChart m_chart;
+    bool m_firstActivation = true;
+};
