@@ -5,7 +5,8 @@
 //
 // The scene is built once through the renderer's call recorder and once into a real OpenGL
 // context when one can be made (run under xvfb-run with QT_QPA_PLATFORM=xcb); the label says
-// which. Each build runs once: the renderer keeps its textures in the context.
+// which. Each build runs once: the devices free their own label textures when the table goes,
+// but the scene's shared textures and lists stay with the context.
 #include "apps/view3d/devicetable.h"
 #include "apps/view3d/scenelists.h"
 #include "apps/view3d/sceneloader.h"

@@ -1,7 +1,7 @@
 #include "apps/gateway/gatewayprogram.h"
-#include "apps/gateway/terminationsignals.h"
 #include "apps/gateway/ui/alert.h"
 #include "apps/gateway/ui/bivexfront.h"
+#include "platform/terminationsignals.h"
 #include "shared/services/language.h"
 
 #include <QApplication>

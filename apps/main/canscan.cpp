@@ -14,6 +14,12 @@ TCANscan::TCANscan(TZVFE& link, ScanWiring wiring, std::chrono::milliseconds int
 
 TCANscan::~TCANscan() {
     StopScanning();
+    // A scanner's own part is destroyed before its thread base waits for the thread: wait here,
+    // while the whole scanner still exists.
+    for (ScanThread* thread :
+         {static_cast<ScanThread*>(m_scan1.get()), static_cast<ScanThread*>(m_scan2.get())})
+        if (thread)
+            thread->wait();
     m_scan1.reset();
     m_scan2.reset();
 }

@@ -66,6 +66,8 @@ struct properties {
     uint8_t errorpager = 0;                    // not 0: pager messages on
     // Read only on the online PC; a PC that never was one still names the usual port.
     int32_t smtpport = 25;
+    // Whether a mail server's certificate must be valid for the mail to be sent over TLS.
+    bool smtpverifycert = true;
     bool swcancel = false;
     bool morvekcount = false;
     int32_t trtimeerror = 0; // plant-wide transport time limit in minutes

@@ -22,7 +22,8 @@ bool othersDiffer(const properties& now, const properties& before) {
         return std::tie(p.headline, p.language, p.setclock, p.setTAN, p.passwords[password0],
                         p.transparent, p.morvekcount, p.autostart, p.errormail, p.errorpager,
                         p.smtpserver, p.smtpport, p.smtpuser, p.smtppwd, p.smtpsendemail,
-                        p.smtpsendname, p.pagernr, p.pagermsg, p.swcancel, p.trtimeerror);
+                        p.smtpsendname, p.smtpverifycert, p.pagernr, p.pagermsg, p.swcancel,
+                        p.trtimeerror);
     };
     return compared(now) != compared(before);
 }

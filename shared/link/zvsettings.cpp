@@ -62,6 +62,23 @@ uint8_t readByte(const IniDocument& ini, const QString& section, const QString& 
     return defaultValue;
 }
 
+// The mail server's certificate is checked unless the file plainly says otherwise: a damaged
+// value must not quietly turn the check off.
+bool readVerifyCertificate(const IniDocument& ini) {
+    const QString key = QStringLiteral("smtpverifycert");
+    QString value;
+    if (!ini.readValue(sectionCommunication, key, value))
+        return true;
+    if (inivalue::toBool(value))
+        return true;
+    if (value.compare(u"false", Qt::CaseInsensitive) == 0 || value == u"0")
+        return false;
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("%1: [%2] %3=%4 is neither True nor False; the certificate is checked.")
+               .arg(ini.path(), sectionCommunication, key, value);
+    return true;
+}
+
 // A folder other programs reach too: only a full path to an existing folder will do, since a
 // relative one would depend on the process's current directory.
 QString usableDataFolder(const QString& configured) {
@@ -173,6 +190,7 @@ void TSettings::readsettingsfile() {
         r.smtpserver = text("smtpserver");
         r.smtpport =
             ini.readInteger(sectionCommunication, QStringLiteral("smtpport"), defaultSmtpPort);
+        r.smtpverifycert = readVerifyCertificate(ini);
         r.smtpuser = text("smtpuser");
         r.smtppwd = ::codepwd(text("smtppwd"), false);
         r.smtpsendemail = text("smtpsendemail");
@@ -271,6 +289,8 @@ bool TSettings::writesettingsfile(QString* error) {
                 ini.writeInteger(sectionCommunication, QStringLiteral("errormail"), r.errormail);
                 text("smtpserver", r.smtpserver);
                 ini.writeInteger(sectionCommunication, QStringLiteral("smtpport"), r.smtpport);
+                ini.writeBool(sectionCommunication, QStringLiteral("smtpverifycert"),
+                              r.smtpverifycert);
                 text("smtpuser", r.smtpuser);
                 text("smtppwd", ::codepwd(r.smtppwd, true));
                 text("smtpsendemail", r.smtpsendemail);

@@ -4,8 +4,9 @@
 
 #include <array>
 
-// The shared shapes every device list calls. Each device compiles them again with the same
-// content; only the panel picture takes this device's slot-12 texture.
+// The shared shapes every device list calls. They are the same for every device of a context;
+// only the panel picture takes the slot-12 texture, which the view hands to all devices alike, so
+// a context compiles them once (and again for another panel picture).
 
 namespace {
 
@@ -241,4 +242,5 @@ void TZVGfx300Device::makebasics() {
     m_gl.end();
     m_gl.disable(GlCap::Texture2D);
     m_gl.endList();
+    m_gl.sharedShapesCompiled(m_textures[slot::panel]);
 }

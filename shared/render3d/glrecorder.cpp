@@ -121,6 +121,11 @@ uint32_t GlRecorder::makeTexture(const QImage& picture) {
     return name;
 }
 
+void GlRecorder::deleteTexture(uint32_t name) {
+    if (name != 0)
+        add(QStringLiteral("deleteTexture %1").arg(name));
+}
+
 QStringList GlRecorder::list(uint32_t name) const {
     const auto it = m_lists.find(name);
     return it == m_lists.end() ? QStringList() : it->second;
@@ -132,6 +137,7 @@ int GlRecorder::compilations(uint32_t name) const {
 }
 
 void GlRecorder::clear() {
+    forgetSharedShapes();
     m_calls.clear();
     m_lists.clear();
     m_compilations.clear();

@@ -35,6 +35,7 @@ class GlRecorder : public GlSink {
     void cylinder(double base, double top, double height, int slices, int stacks,
                   bool textureCoords) override;
     uint32_t makeTexture(const QImage& picture) override;
+    void deleteTexture(uint32_t name) override;
 
     // The calls inside the last compilation of a list (without newList and endList); empty when
     // it was never compiled.
@@ -43,6 +44,7 @@ class GlRecorder : public GlSink {
     int compilations(uint32_t name) const;
     // Every call, in order, lists or not.
     const QStringList& calls() const { return m_calls; }
+    // Forgets every call and list, as a fresh context would.
     void clear();
 
   private:

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 
 enum class GlCap : uint8_t { Lighting, Texture2D, Blend, DepthTest };
 enum class GlPrim : uint8_t { Quads, QuadStrip, Lines, LineLoop, Polygon };
@@ -45,6 +46,20 @@ class GlSink {
     virtual void cylinder(double base, double top, double height, int slices, int stacks,
                           bool textureCoords) = 0;
 
-    // A mipmapped 2D texture from a picture; 0 when none could be made.
+    // A 2D texture from a picture; 0 when none could be made.
     virtual uint32_t makeTexture(const QImage& picture) = 0;
+    // Frees a texture made here; 0 is ignored.
+    virtual void deleteTexture(uint32_t name) = 0;
+
+    // The shared shapes are display lists of this context like the quadrics are its objects, so
+    // every device of the context can call the same ones: they need compiling again only for
+    // another panel picture (the one list that binds a texture of its own).
+    bool sharedShapesFor(uint32_t panelTexture) const { return m_sharedShapes == panelTexture; }
+    void sharedShapesCompiled(uint32_t panelTexture) { m_sharedShapes = panelTexture; }
+
+  protected:
+    void forgetSharedShapes() { m_sharedShapes.reset(); }
+
+  private:
+    std::optional<uint32_t> m_sharedShapes;
 };

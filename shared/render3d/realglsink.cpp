@@ -1,5 +1,7 @@
 #include "shared/render3d/realglsink.h"
 
+#include "shared/render3d/texturesize.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -108,8 +110,24 @@ uint32_t RealGlSink::makeTexture(const QImage& picture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, rows.width(), rows.height(), GL_RGB, GL_UNSIGNED_BYTE,
-                      rows.constBits());
+    // The linear filters sample the first level only. A picture already made at the size of
+    // its texture (the labels, one per device) is uploaded as that level and nothing else; any
+    // other goes through GLU's mipmap builder, whose fit to powers of two it was drawn for.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (textureSize(rows.size(), maxSize) == rows.size())
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, rows.width(), rows.height(), 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     rows.constBits());
+    else
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, rows.width(), rows.height(), GL_RGB, GL_UNSIGNED_BYTE,
+                          rows.constBits());
     glBindTexture(GL_TEXTURE_2D, 0);
     return name;
+}
+
+void RealGlSink::deleteTexture(uint32_t name) {
+    if (name == 0)
+        return;
+    const GLuint texture = name;
+    glDeleteTextures(1, &texture);
 }

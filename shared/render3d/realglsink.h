@@ -37,6 +37,7 @@ class RealGlSink : public GlSink {
     void cylinder(double base, double top, double height, int slices, int stacks,
                   bool textureCoords) override;
     uint32_t makeTexture(const QImage& picture) override;
+    void deleteTexture(uint32_t name) override;
 
   private:
     GLUquadric* m_sphere;

@@ -22,11 +22,18 @@ QString nameOf(const gfxdata& gfx) {
 
 TZVGfx300Device::TZVGfx300Device(GlSink& gl) : m_gl(gl) {}
 
+TZVGfx300Device::~TZVGfx300Device() {
+    for (uint32_t own : m_ownLabels)
+        m_gl.deleteTexture(own);
+}
+
 void TZVGfx300Device::SetTexture(int index, uint32_t texture, bool floorFlag) {
     if (m_device.typ == zoneType)
         m_floorPictureAvailable = false;
     if (index < 0 || index >= slot::count)
         index = 0;
+    if ((index == slot::label || index == slot::selectedLabel) && texture != m_textures[index])
+        releaseOwnLabel(index);
     m_textures[index] = texture;
     if (index == slot::floorPicture)
         m_floorPictureAvailable = floorFlag;
@@ -55,8 +62,13 @@ int TZVGfx300Device::Init(const zvdevice& device, const zvZone& zone, const gfxd
     }
     m_position = makevektor(m_gfx.pos3dx, m_gfx.pos3dy, m_gfx.pos3dz);
     m_colour = makeglcolor(m_gfx.gfxfarbe);
-    makeLabelPictures();
-    makebasics();
+    m_labelText = labelText();
+    makeLabelPicture(slot::label);
+    // The lists compiled here still show the selection the device had.
+    if (getselected())
+        makeLabelPicture(slot::selectedLabel);
+    if (!m_gl.sharedShapesFor(m_textures[slot::panel]))
+        makebasics();
     makedevlist();
     calcclickpos();
     m_initialised = true;
@@ -65,13 +77,24 @@ int TZVGfx300Device::Init(const zvdevice& device, const zvZone& zone, const gfxd
     return 1;
 }
 
-void TZVGfx300Device::makeLabelPictures() {
-    const QString text =
-        m_gfx.gfxname[0] != 0 && m_gfx.useName ? nameOf(m_gfx) : meddevstring(m_device);
-    if (m_textures[slot::label] == 0)
-        makebmptexture(m_gl, labelPicture(text, false), m_textures[slot::label]);
-    if (m_textures[slot::selectedLabel] == 0)
-        makebmptexture(m_gl, labelPicture(text, true), m_textures[slot::selectedLabel]);
+QString TZVGfx300Device::labelText() const {
+    return m_gfx.gfxname[0] != 0 && m_gfx.useName ? nameOf(m_gfx) : meddevstring(m_device);
+}
+
+void TZVGfx300Device::makeLabelPicture(int labelSlot) {
+    if (m_textures[labelSlot] != 0)
+        return;
+    if (makebmptexture(m_gl, labelPicture(m_labelText, labelSlot == slot::selectedLabel),
+                       m_textures[labelSlot]))
+        m_ownLabels[labelSlot - slot::label] = m_textures[labelSlot];
+}
+
+void TZVGfx300Device::releaseOwnLabel(int labelSlot) {
+    uint32_t& own = m_ownLabels[labelSlot - slot::label];
+    if (own != 0) {
+        m_gl.deleteTexture(own);
+        own = 0;
+    }
 }
 
 uint32_t TZVGfx300Device::refresh() {
@@ -120,6 +143,8 @@ void TZVGfx300Device::setusefloorpic(bool use) {
 void TZVGfx300Device::setselected(bool selected) {
     if (getselected() == selected)
         return;
+    if (selected && m_initialised)
+        makeLabelPicture(slot::selectedLabel);
     m_status2.spare2[1] = selected ? 1 : 0;
     makedevlist();
 }

@@ -11,20 +11,28 @@
 #include "shared/render3d/listnames.h"
 #include "shared/render3d/pickbox.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
 // The 3D model of one plant device: its records, a cache of its two status records, and the
 // display lists that draw it. Every call that compiles lists needs the view's context current,
-// which the sink stands for.
+// which the sink stands for. The label textures it made itself are its own: they go with it (and
+// when the caller replaces them), so the sink and its context must outlive the device.
 class TZVGfx300Device : public TZVBasic {
   public:
     explicit TZVGfx300Device(GlSink& gl);
+    ~TZVGfx300Device();
+    TZVGfx300Device(const TZVGfx300Device&) = delete;
+    TZVGfx300Device& operator=(const TZVGfx300Device&) = delete;
 
     // Index outside 0..31 writes slot 0. Slot 31 also tells whether a floor picture is there.
     void SetTexture(int index, uint32_t texture, bool floorFlag);
     // Takes the records, places a device without a stored position at the next spot of the
-    // counter's row, makes the label pictures and compiles every list. Always 1.
+    // counter's row, makes the label picture and compiles every list, the shared shapes only
+    // when this context does not hold them yet. Always 1. The striped label of a selected
+    // device is made when the device is first selected: most devices never are.
     int Init(const zvdevice& device, const zvZone& zone, const gfxdata& gfx, uint16_t& counter);
 
     // Re-reads the status files; the change flags of statuschange.h, 0 on a failed read.
@@ -60,7 +68,9 @@ class TZVGfx300Device : public TZVBasic {
     uint16_t id() const { return m_device.devnr; }
     bool editmode() const { return m_status2.spare2[2] != 0; }
     uint8_t lastwp() const { return m_status2.spare9; }
-    void makeLabelPictures();
+    QString labelText() const;
+    void makeLabelPicture(int labelSlot);
+    void releaseOwnLabel(int labelSlot);
 
     // Drawing steps, each emitting into the list being compiled.
     void objpos();
@@ -100,6 +110,10 @@ class TZVGfx300Device : public TZVBasic {
     zvstatus2 m_status2{};
     gfxdata m_gfx{};
     std::array<uint32_t, slot::count> m_textures{};
+    // The textures of slots 10 and 11 this device made, 0 where it made none, and the text both
+    // show: the one of the last Init, also for a striped label made later.
+    std::array<uint32_t, 2> m_ownLabels{};
+    QString m_labelText;
     dVektorTAG m_normal;
     dVektorTAG m_position;
     PickBox m_pick;

@@ -41,6 +41,8 @@ TEST(Compareproperties, EachFieldCountsWhereItBelongs) {
         {"master password", [](properties& p) { p.masterpassword = u"x"_s; }, 0},
         {"smtp password", [](properties& p) { p.smtppwd = u"x"_s; }, otherSettingsChanged},
         {"smtp port", [](properties& p) { p.smtpport = 587; }, otherSettingsChanged},
+        {"certificate check", [](properties& p) { p.smtpverifycert = false; },
+         otherSettingsChanged},
         {"autostart", [](properties& p) { p.autostart[2] = true; }, otherSettingsChanged},
         {"time limit", [](properties& p) { p.trtimeerror = 20; }, otherSettingsChanged},
         {"pager number", [](properties& p) { p.pagernr = u"1"_s; }, otherSettingsChanged},

@@ -311,3 +311,26 @@ TEST_F(Dialog, ConfirmedLanguageChangesCaptionsAndIsKeptForTheSave) {
 }
 
 } // namespace
+
+TEST_F(Dialog, PcMadeOnlineKeepsTheCertificateCheck) {
+    writeOfflineIni();
+    dialog.show();
+    EXPECT_TRUE(dialog.CheckBox11->isChecked());
+    editCell(7, SettingsDialog::portColumn, u"3"_s);
+    dialog.Button2->click();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_EQ(pc.iniValue(u"Communication"_s, u"smtpverifycert"_s), u"True"_s);
+}
+
+TEST_F(Dialog, CertificateCheckBoxShowsAndSavesTheSetting) {
+    pc.writeIni({u"[Directorys]"_s, pc.dataFolderLine(), u"[Zone1]"_s, u"Com=1"_s, u"CC=4"_s,
+                 u"[Communication]"_s, u"smtpserver=mail.example"_s, u"smtpverifycert=False"_s});
+    dialog.show();
+    EXPECT_EQ(dialog.CheckBox11->text(), language.gettext(820));
+    EXPECT_TRUE(dialog.CheckBox11->isEnabled());
+    EXPECT_FALSE(dialog.CheckBox11->isChecked());
+    dialog.CheckBox11->setChecked(true);
+    dialog.Button2->click();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_EQ(pc.iniValue(u"Communication"_s, u"smtpverifycert"_s), u"True"_s);
+}

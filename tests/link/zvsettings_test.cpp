@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -373,3 +375,45 @@ TEST_F(Settings, WindowProbesSeeTheProgramsPresenceLocks) {
 }
 
 } // namespace
+
+// Whether the mail server's certificate is checked: on unless the file plainly says otherwise.
+struct VerifyCase {
+    const char* name;
+    std::optional<QString> value; // nothing: no key
+    bool verify;
+    bool warned;
+};
+
+class VerifyCertificate : public Settings, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(VerifyCertificate, IsReadFromTheCommunicationSection) {
+    const VerifyCase& c = GetParam();
+    const CapturedWarnings warnings("zelva.settings");
+    writeOnlineIni();
+    if (c.value)
+        ASSERT_TRUE(IniDocument::update(pc.iniPath(), [&](IniDocument& ini) {
+            ini.writeString(u"Communication"_s, u"smtpverifycert"_s, *c.value);
+        }));
+    EXPECT_EQ(settings.getproperties().smtpverifycert, c.verify);
+    EXPECT_EQ(!warnings.messages().filter(u"smtpverifycert"_s).isEmpty(), c.warned)
+        << warnings.messages().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VerifyCertificate,
+                         ::testing::Values(VerifyCase{"Absent", std::nullopt, true, false},
+                                           VerifyCase{"True", u"True"_s, true, false},
+                                           VerifyCase{"False", u"False"_s, false, false},
+                                           VerifyCase{"LowerFalse", u"false"_s, false, false},
+                                           VerifyCase{"Zero", u"0"_s, false, false},
+                                           VerifyCase{"Damaged", u"nein"_s, true, true},
+                                           VerifyCase{"Empty", u""_s, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settings, VerifyCertificateIsWrittenOnAnOnlinePc) {
+    writeOnlineIni();
+    settings.getproperties();
+    settings.record().smtpverifycert = false;
+    ASSERT_TRUE(settings.writeini());
+    EXPECT_EQ(pc.iniValue(u"Communication"_s, u"smtpverifycert"_s), u"False"_s);
+    EXPECT_FALSE(settings.getproperties().smtpverifycert);
+}

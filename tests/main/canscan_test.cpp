@@ -157,6 +157,18 @@ TEST_F(CanScanTest, StopScanningEndsBothThreadsAndStartsNoneAgain) {
     EXPECT_TRUE(lines.empty()) << "no end is reported while the program stops";
 }
 
+// The scanners' own parts go before their thread base waits for them: the owner waits first, so
+// a scanner still busy with the log never runs into a half-destroyed object.
+TEST_F(CanScanTest, TheOwnerGoesWhileTheScannersAreBusy) {
+    for (int k = 0; k < 50; ++k)
+        log(telegram(2, 0, 255, 150, {1, 2}), next());
+    for (int round = 0; round < 30; ++round) {
+        TCANscan scan(link, wiring, tick);
+        scan.Poller->start();
+        ASSERT_TRUE(runUntil([&] { return scan.scan1() && scan.scan2(); }));
+    }
+}
+
 // A thread ends at once on request, also in the middle of its 250-ms wait for a log to begin
 // with.
 TEST_F(CanScanTest, TheOwnerEndsWaitingThreadsWhenItGoes) {

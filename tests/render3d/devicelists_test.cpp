@@ -181,10 +181,12 @@ TEST_F(DeviceLists, TextureIndexOutsideTheTableWritesSlotZero) {
 TEST_F(DeviceLists, LabelPicturesAreMadeOnlyForEmptySlots) {
     gl.clear();
     TZVGfx300Device device(gl);
-    device.SetTexture(slot::label, 42, false);
+    device.SetTexture(slot::selectedLabel, 42, false);
     device.Init(deviceRecord(1, 5, 20), zvZone{}, placedGfx(), counter);
-    EXPECT_EQ(device.texture(slot::label), 42u);
-    EXPECT_NE(device.texture(slot::selectedLabel), 0u);
+    EXPECT_NE(device.texture(slot::label), 0u);
+    EXPECT_EQ(countCalls(gl.calls(), "makeTexture"), 1);
+    device.setselected(true);
+    EXPECT_EQ(device.texture(slot::selectedLabel), 42u);
     EXPECT_EQ(countCalls(gl.calls(), "makeTexture"), 1);
 }
 

@@ -3,7 +3,9 @@
 
 #include "shared/model/deviceid.h"
 #include "shared/render3d/defaultpictures.h"
+#include "shared/render3d/labelpicture.h"
 #include "shared/render3d/realglsink.h"
+#include "shared/render3d/texturesize.h"
 #include "shared/render3d/zvgfx300device.h"
 #include "tests/render3d/rendertestsupport.h"
 #include "tests/support/testdatadir.h"
@@ -208,6 +210,64 @@ TEST_F(Smoke, EveryDeviceTypeDraws) {
         all.push_back(std::move(devices.back()));
         devices.clear();
     }
+}
+
+// A label picture is drawn at the size of its texture, which then holds the one level the
+// linear filters sample: the same pixels GLU's mipmap builder put there, without the levels
+// nobody samples. Other pictures still go through GLU, fitted as before.
+TEST_F(Smoke, LabelTexturesHoldOnlyTheLevelThatIsDrawn) {
+    const auto baseLevel = [](GLuint name, QSize& size) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        size = QSize(w, h);
+        std::vector<GLubyte> pixels(static_cast<size_t>(w * h * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const auto levelOneWidth = [](GLuint name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        GLint w = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w);
+        return w;
+    };
+    const QImage picture = labelPicture(QStringLiteral("Z1 S4"), true);
+    EXPECT_EQ(textureSize(picture.size(), 16384), picture.size());
+    const GLuint ours = gl->makeTexture(picture);
+    ASSERT_NE(ours, 0u);
+    QSize oursSize;
+    const std::vector<GLubyte> oursPixels = baseLevel(ours, oursSize);
+    EXPECT_EQ(levelOneWidth(ours), 0) << "no levels the filters never sample";
+
+    const QImage rows = picture.convertToFormat(QImage::Format_RGB888).mirrored();
+    GLuint glu = 0;
+    glGenTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, glu);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, rows.width(), rows.height(), GL_RGB, GL_UNSIGNED_BYTE,
+                      rows.constBits());
+    QSize gluSize;
+    const std::vector<GLubyte> gluPixels = baseLevel(glu, gluSize);
+    EXPECT_EQ(oursSize, picture.size());
+    EXPECT_EQ(oursSize, gluSize);
+    EXPECT_TRUE(oursPixels == gluPixels) << "the same pixels";
+
+    QImage word(300, 75, QImage::Format_RGB888);
+    word.fill(Qt::darkCyan);
+    const GLuint fitted = gl->makeTexture(word);
+    QSize fittedSize;
+    baseLevel(fitted, fittedSize);
+    EXPECT_EQ(fittedSize, textureSize(word.size(), 16384));
+    EXPECT_GT(levelOneWidth(fitted), 0) << "fitted by GLU as before";
+
+    EXPECT_TRUE(glIsTexture(ours));
+    gl->deleteTexture(ours);
+    EXPECT_FALSE(glIsTexture(ours));
+    gl->deleteTexture(fitted);
+    glDeleteTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 } // namespace

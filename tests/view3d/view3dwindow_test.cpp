@@ -4,8 +4,12 @@
 #include "apps/view3d/ui/gfxfront.h"
 #include "apps/view3d/ui/gfxoptions.h"
 #include "apps/view3d/ui/view3dmain.h"
+#include "apps/view3d/ui/viewdevicestate.h"
 #include "platform/presencelock.h"
+#include "shared/link/setupuserrecord.h"
 #include "shared/services/inidocument.h"
+#include "shared/services/zv20fkts.h"
+#include "shared/ui/gfxstatus.h"
 #include "tests/support/guiapplication.h"
 #include "tests/view3d/viewplant.h"
 
@@ -13,9 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -77,11 +85,13 @@ class ViewWindow : public ::testing::Test {
         ASSERT_TRUE(frontEnd.hold(dir.localDir(), QStringLiteral("ZV20FrontEnd")));
     }
 
-    void start() {
+    // With ownStateWindow the view opens its own device state window instead of the recorder.
+    void start(bool ownStateWindow = false) {
         main = std::make_unique<TMain>();
         main->setNoticeShower([this](const QString& text) { notices.append(text); });
-        main->setDeviceStateWindow(
-            {[this](const DeviceStateShow& s) { shown.push_back(s); }, [] { return false; }});
+        if (!ownStateWindow)
+            main->setDeviceStateWindow(
+                {[this](const DeviceStateShow& s) { shown.push_back(s); }, [] { return false; }});
         main->resize(800, 500);
         main->show();
         ASSERT_TRUE(waitFor([this] { return main->loaded(); }));
@@ -196,6 +206,69 @@ TEST_F(ViewWindow, PadAndOptionsDialog) {
     EXPECT_EQ(main->GetViewState(), before);
 }
 
+TEST_F(ViewWindow, AClickOpensTheViewsOwnStateWindowAndThePollerRefreshesItWhileVisible) {
+    user owner = setupfile::defaultuser(0);
+    owner.dest = 0x1234;
+    owner.dev = 0x0104;
+    owner.name = u"Lab Bench";
+    owner.valid = true;
+    ASSERT_TRUE(SystemSetupFile::edit(
+        dir.dataDir(), [&](IniDocument& setup) { setupfile::writeuser(setup, owner); }));
+    start(true);
+    ASSERT_NE(main->deviceState(), nullptr);
+    TGfxStatus& window = main->deviceState()->window();
+    EXPECT_FALSE(window.isVisible()) << "hidden until a device is chosen";
+    main->PollerTimer();
+    main->grabFramebuffer();
+    click(labelCentre(0x0104), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
+    EXPECT_EQ(window.currentdevice(), 0x0104);
+    EXPECT_EQ(window.currentzonestate(), 5);
+    const zvdevice device = main->devices().ready(0x0104)->readdev();
+    EXPECT_TRUE(window.windowTitle().endsWith(TZV20Fkts::devstring(device)))
+        << window.windowTitle().toStdString();
+    EXPECT_EQ(window.AdvStringGrid2->rowCount(), devicestate::entrymask(device).count + 1);
+    EXPECT_TRUE(window.AdvStringGrid3->isColumnHidden(1)) << "no slot cancelling by default";
+    EXPECT_TRUE(window.GroupBox1->title().endsWith(QStringLiteral("Lab Bench")))
+        << "the owner from the setup tables: " << window.GroupBox1->title().toStdString();
+    save(window.grab().toImage(), QStringLiteral("view3d_devicestate.png"));
+
+    StatusFiles files(dir.dataDir());
+    zvstatus zone{};
+    zone.id = 0x01FE;
+    zone.zonestate = 4;
+    ASSERT_EQ(files.writestatus(zone), ZvResult::Done);
+    main->PollerTimer();
+    EXPECT_EQ(window.currentzonestate(), 4) << "refreshed while visible";
+    EXPECT_EQ(window.currentdevice(), 0x0104);
+
+    window.hide();
+    zone.zonestate = 0;
+    ASSERT_EQ(files.writestatus(zone), ZvResult::Done);
+    main->PollerTimer();
+    EXPECT_EQ(window.currentzonestate(), 4) << "a hidden window is left alone";
+    EXPECT_FALSE(window.isVisible());
+
+    click(labelCentre(0x0103), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
+    EXPECT_EQ(window.currentdevice(), 0x0103);
+    EXPECT_EQ(window.currentzonestate(), 0);
+}
+
+TEST_F(ViewWindow, TheStateWindowCancelsSlotsWhenTheSettingsSaySo) {
+    IniDocument ini;
+    ini.open(settingsfiles::settingsPath(dir.localDir()));
+    ini.writeBool(QStringLiteral("Others"), QStringLiteral("swcancel"), true);
+    ASSERT_TRUE(ini.save());
+    start(true);
+    main->grabFramebuffer();
+    click(labelCentre(0x0104), Qt::LeftButton);
+    TGfxStatus& window = main->deviceState()->window();
+    ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
+    EXPECT_FALSE(window.AdvStringGrid3->isColumnHidden(1));
+    EXPECT_GT(window.AdvStringGrid3->columnWidth(1), 0);
+}
+
 TEST_F(ViewWindow, TheViewClosesWhenTheMainProgramIsGone) {
     start();
     QSignalSpy closed(main.get(), &TMain::closed);
@@ -204,6 +277,30 @@ TEST_F(ViewWindow, TheViewClosesWhenTheMainProgramIsGone) {
     frontEnd.release();
     EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }, 5000));
     EXPECT_FALSE(main->isVisible());
+}
+
+// The program itself from the program folder, on the prepared plant: it starts (its pad holds
+// "ZV-Gfx-RC" from then on), draws the scene, and ends by itself once the main program is gone.
+// A loaded machine may take a while to start it.
+TEST_F(ViewWindow, TheProgramRunsFromItsFolderAndEndsWithTheMainProgram) {
+    QProcess program;
+    program.setProgram(QStringLiteral(ZELVA_PROGRAM_FOLDER "/ZV20Panora"));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    EXPECT_TRUE(
+        waitFor([&] { return windowPresent(dir.localDir(), QStringLiteral("ZV-Gfx-RC")); }, 30000))
+        << program.state() << " " << program.readAllStandardError().toStdString();
+    waitFor([] { return false; }, 1500);
+    const QString screen = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (!screen.isEmpty()) {
+        QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER));
+        QProcess::execute(screen, {QStringLiteral("-window"), QStringLiteral("root"),
+                                   QStringLiteral(SCREENSHOT_FOLDER "/zv20panora_bin.png")});
+    }
+    frontEnd.release();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace

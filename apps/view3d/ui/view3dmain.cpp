@@ -10,6 +10,7 @@
 #include "apps/view3d/statuspoll.h"
 #include "apps/view3d/ui/gfxfront.h"
 #include "apps/view3d/ui/gfxoptions.h"
+#include "apps/view3d/ui/viewdevicestate.h"
 #include "apps/view3d/vieweditlink.h"
 #include "platform/zvpath.h"
 #include "shared/link/settingsfiles.h"
@@ -20,6 +21,7 @@
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
+#include "shared/ui/gfxstatus.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -165,6 +167,10 @@ void TMain::firstActivation() {
     setWindowTitle(language.gettext(400) + QStringLiteral("   ") + TZVBasic::getversion());
     m_file.LoadOptions(m_view);
     m_pad->SetNav2D(m_view.nav2d);
+    if (!m_stateWindow.showDeviceState && m_link && m_link->isOpen()) {
+        m_deviceState = std::make_unique<ViewDeviceState>(*m_link, m_props.swcancel, this);
+        m_stateWindow = m_deviceState->hooks();
+    }
     SendQueue* queue = m_link && m_link->isOpen() ? &m_link->sendqueue() : nullptr;
     m_requests = std::make_unique<DeviceInfoRequests>(
         queue, [this](int zone) { return m_settings.getcomzone(zone); });
@@ -463,6 +469,8 @@ void TMain::closeEvent(QCloseEvent* event) {
     if (m_closeAllowed) {
         m_pad->hide();
         m_options->hide();
+        if (m_deviceState)
+            m_deviceState->window().hide();
         event->accept();
         Q_EMIT closed();
         return;

@@ -22,6 +22,7 @@ class GfxFront;
 class GfxOptions;
 class RealGlSink;
 class TZVFE;
+class ViewDeviceState;
 class ViewEditLink;
 
 // The 3D view's main window "Main": the whole plant as one OpenGL scene (compatibility
@@ -41,8 +42,10 @@ class TMain : public QOpenGLWidget {
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
 
-    // The device state window; without it clicks only select.
+    // The device state window; without it clicks only select. When none is set before the
+    // first show, the view opens its own on the plant link (deviceState()).
     void setDeviceStateWindow(DeviceStateWindow window) { m_stateWindow = std::move(window); }
+    ViewDeviceState* deviceState() const { return m_deviceState.get(); }
     // How messages reach the user; non-modal boxes unless a caller chooses otherwise.
     void setNoticeShower(std::function<void(const QString&)> show) { m_notice = std::move(show); }
 
@@ -102,6 +105,8 @@ class TMain : public QOpenGLWidget {
     properties m_props;
     std::unique_ptr<TZVFE> m_link;
     std::unique_ptr<DeviceInfoRequests> m_requests;
+    // After the link: the window reads and sends through it.
+    std::unique_ptr<ViewDeviceState> m_deviceState;
     std::unique_ptr<RealGlSink> m_gl;
     DeviceTable m_table;
     TextureSlots m_textures{};

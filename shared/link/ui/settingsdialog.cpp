@@ -77,6 +77,7 @@ SettingsDialog::SettingsDialog(TSettings& settings, TLanguage& language, QWidget
     CheckBox7 = named(new QCheckBox(TabSheet2), "CheckBox7");
     LabeledEdit5 = labeledEdit(5, TabSheet2);
     LabeledEdit6 = labeledEdit(6, TabSheet2);
+    CheckBox11 = named(new QCheckBox(TabSheet2), "CheckBox11");
     LabeledEdit9 = labeledEdit(9, TabSheet2);
     LabeledEdit10 = labeledEdit(10, TabSheet2);
     LabeledEdit13 = labeledEdit(13, TabSheet2);
@@ -201,9 +202,10 @@ void SettingsDialog::buildLayout() {
     // height.
     auto* mail = new QFormLayout(TabSheet2);
     mail->addRow(CheckBox7);
-    for (auto [edit, number] : {std::pair{LabeledEdit5, 5},
-                                {LabeledEdit6, 6},
-                                {LabeledEdit9, 9},
+    for (auto [edit, number] : {std::pair{LabeledEdit5, 5}, {LabeledEdit6, 6}})
+        mail->addRow(m_editLabels[number], edit);
+    mail->addRow(CheckBox11);
+    for (auto [edit, number] : {std::pair{LabeledEdit9, 9},
                                 {LabeledEdit10, 10},
                                 {LabeledEdit13, 13},
                                 {LabeledEdit14, 14},
@@ -297,6 +299,7 @@ void SettingsDialog::setcaptions() {
             AdvStringGrid1->item(zone - 1, zoneColumn)->setText(QString::number(zone));
     }
     CheckBox7->setText(text(807));
+    CheckBox11->setText(text(820));
     m_editLabels[5]->setText(text(808));
     m_editLabels[6]->setText(text(809));
     m_editLabels[9]->setText(text(814));
@@ -346,9 +349,9 @@ void SettingsDialog::showproperties() {
             setGridRow(zone, online);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
-             CheckBox4, CheckBox5, LabeledEdit3, CheckBox7, CheckBox8, LabeledEdit5, LabeledEdit6,
-             LabeledEdit7, LabeledEdit8, LabeledEdit9, LabeledEdit10, LabeledEdit11, LabeledEdit12,
-             LabeledEdit15})
+             CheckBox4, CheckBox5, LabeledEdit3, CheckBox7, CheckBox8, CheckBox11, LabeledEdit5,
+             LabeledEdit6, LabeledEdit7, LabeledEdit8, LabeledEdit9, LabeledEdit10, LabeledEdit11,
+             LabeledEdit12, LabeledEdit15})
         control->setEnabled(online);
     // The stored password is never shown, not even as its length.
     LabeledEdit3->clear();
@@ -373,6 +376,9 @@ void SettingsDialog::showproperties() {
         CheckBox5->setChecked(false);
     }
     LabeledEdit15->setText(QString::number(r.trtimeerror));
+    // Also on a PC without ports: once a grid edit makes it online and it is saved, the check
+    // must stay on unless the user turns it off.
+    CheckBox11->setChecked(r.smtpverifycert);
     CheckBox1->setChecked(r.autostart[0]);
     CheckBox2->setChecked(r.autostart[1]);
     CheckBox3->setChecked(r.autostart[2]);
@@ -427,6 +433,7 @@ SettingsDialog::Taken SettingsDialog::takeproperties(bool withComparison) {
         r.errormail = CheckBox7->isChecked() ? 1 : 0;
         r.smtpserver = LabeledEdit5->text();
         r.smtpport = smtpPortValue(LabeledEdit6->text());
+        r.smtpverifycert = CheckBox11->isChecked();
         r.smtpuser = LabeledEdit9->text();
         r.smtppwd = LabeledEdit10->text();
         r.smtpsendemail = LabeledEdit13->text();

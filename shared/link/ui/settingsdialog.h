@@ -79,6 +79,8 @@ class SettingsDialog : public QDialog {
     QCheckBox* CheckBox7;
     QLineEdit* LabeledEdit5;
     QLineEdit* LabeledEdit6;
+    // Whether the mail server's certificate must be valid (smtpverifycert).
+    QCheckBox* CheckBox11;
     QLineEdit* LabeledEdit9;
     QLineEdit* LabeledEdit10;
     QLineEdit* LabeledEdit13;

@@ -1,4 +1,4 @@
-#include "apps/gateway/terminationsignals.h"
+#include "platform/terminationsignals.h"
 
 #include <QSocketNotifier>
 

@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a signal on the thread that created the object, so that the
-// gateway ends the normal way (placements saved, lines closed) when the system or a user at the
+// Turns SIGTERM and SIGINT into a signal on the thread that created the object, so that a program
+// ends the normal way (placements saved, files and lines closed) when the system or a user at the
 // console stops it. The handler only writes the signal number into a pipe; everything else runs
 // in the event loop. One object per process.
 class TerminationSignals : public QObject {

@@ -1,0 +1,3 @@
+#include "apps/main/messengerlog.h"
+
+Q_LOGGING_CATEGORY(messengerCategory, "zelva.messenger")

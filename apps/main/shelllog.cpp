@@ -1,0 +1,3 @@
+#include "apps/main/shelllog.h"
+
+Q_LOGGING_CATEGORY(shellCategory, "zelva.main", QtWarningMsg)
