@@ -15,18 +15,9 @@ namespace dravik {
 CommProperties readerline(const QByteArray& port) {
     CommProperties line;
     line.Port = port;
-    line.InputQueueSize = 1024;
-    line.OutputQueueSize = 1024;
-    line.Parity = TParity::no_parity;
     line.EnableParity = false;
     line.XOuputFlowCtl = false;
     line.XInputFlowCtl = false;
-    line.ErrorReplace = true;
-    line.ErrorChar = '~';
-    line.TimeoutReadInterval = 65535;
-    line.TimeoutReadMultiplier = 1;
-    line.TimeoutReadConstant = 5000;
-    line.TimeoutWriteMultiplier = 1;
     return line;
 }
 

@@ -16,10 +16,6 @@ using namespace usersrules;
 namespace {
 
 const QString nothing = QStringLiteral("---");
-constexpr int mzChoices = 10;
-constexpr int mzStopChoices = 8;
-constexpr int umlgrundChoices = 4;
-constexpr int secrecChoices = 6;
 constexpr uint16_t noDevice = 65535;
 constexpr uint8_t noCc = 255;
 
@@ -123,23 +119,8 @@ QStringList UsersGrid::picklist(int n, int column) {
         m_cache.BuildDeviceNameList(DeviceCache::NameMode::StationsOfCc, m_setup.getuser(n).cc);
         names();
         break;
-    case Mz:
-        for (int k = 0; k < mzChoices; ++k)
-            choices << u'M' + QString::number(k);
-        break;
-    case MzStop:
-        for (int k = 0; k < mzStopChoices; ++k)
-            choices << m_language.gettext(userstexts::firstMzStop + k);
-        break;
-    case Umlgrund:
-        for (int k = 0; k < umlgrundChoices; ++k)
-            choices << m_language.gettext(userstexts::firstUmlgrund + k);
-        break;
-    case Secrec:
-        for (int k = 1; k <= secrecChoices; ++k)
-            choices << m_language.gettext(userstexts::secrecBefore + k);
-        break;
     default:
+        choices << fixedchoices(column, m_language);
         break;
     }
     return choices;

@@ -21,6 +21,7 @@ constexpr uint32_t zoneGroupDest = 0xFD000000;
 constexpr uint32_t twelveBits = 0xFFF;
 constexpr int notAField = 4095;
 constexpr uint32_t anyDestination = 0x00FFFFFF;
+constexpr uint8_t highestMz = 9;
 constexpr int mzStopBits = 8;
 constexpr int secrecModes = 6;
 constexpr uint8_t noByte = 255;
@@ -104,7 +105,7 @@ QString stationname(uint16_t device, uint8_t cc, const DeviceCache& cache) {
     return QStringLiteral("Z??? S") + QString::number(address);
 }
 
-QString mztext(uint8_t mz) { return mz <= 9 ? u'M' + QString::number(mz) : nothing; }
+QString mztext(uint8_t mz) { return mz <= highestMz ? u'M' + QString::number(mz) : nothing; }
 
 uint8_t parsemz(const QString& text) {
     return static_cast<uint8_t>(decimal(text.mid(1, 2), noByte).value_or(noByte));
@@ -181,6 +182,31 @@ uint8_t parsesecrec(const QString& text, const TLanguage& language) {
             return static_cast<uint8_t>(n);
     }
     return 0;
+}
+
+QStringList fixedchoices(int column, const TLanguage& language) {
+    QStringList choices;
+    switch (column) {
+    case userscolumns::Mz:
+        for (uint8_t mz = 0; mz <= highestMz; ++mz)
+            choices << mztext(mz);
+        break;
+    case userscolumns::MzStop:
+        for (int k = 0; k < mzStopBits; ++k)
+            choices << mzstoptext(static_cast<uint8_t>(1 << k), language);
+        break;
+    case userscolumns::Umlgrund:
+        for (const auto& [value, number] : umlgrundTexts)
+            choices << umlgrundtext(value, language);
+        break;
+    case userscolumns::Secrec:
+        for (int n = 1; n <= secrecModes; ++n)
+            choices << secrectext(static_cast<uint8_t>(n), language);
+        break;
+    default:
+        break;
+    }
+    return choices;
 }
 
 } // namespace usersrules

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -45,5 +45,9 @@ uint16_t parseaccess(const QString& text);
 // The receive security modes 1..6 by their texts, else "---".
 QString secrectext(uint8_t secrec, const TLanguage& language);
 uint8_t parsesecrec(const QString& text, const TLanguage& language);
+
+// What the pick list of a column with fixed choices offers besides "---": every text its show
+// function above can give, in order. None for the other columns.
+QStringList fixedchoices(int column, const TLanguage& language);
 
 } // namespace usersrules

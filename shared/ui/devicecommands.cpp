@@ -1,9 +1,6 @@
 #include "shared/ui/devicecommands.h"
 
 #include "shared/link/sendqueue.h"
-#include "shared/ui/devicestate.h"
-
-#include <initializer_list>
 
 namespace devicecommands {
 
@@ -12,31 +9,21 @@ namespace {
 constexpr uint8_t commandPriority = 5;
 
 canmsg20 telegram(uint16_t device, uint8_t receiver, uint8_t command,
-                  std::initializer_list<uint8_t> data) {
-    canmsg20 t{};
-    t.zone = devicestate::zoneOf(device);
-    t.sender = pcAddress;
-    t.receiver = receiver;
-    t.command = command;
-    t.length = static_cast<uint8_t>(data.size());
-    t.kind = commandPriority;
-    t.flags = canFlagExtended;
-    int k = 0;
-    for (uint8_t byte : data)
-        t.data[k++] = byte;
-    return t;
+                  const std::vector<uint8_t>& data) {
+    return maketelegram(deviceZone(device), pcAddress, receiver, command, data, commandPriority,
+                        canFlagExtended);
 }
 
 } // namespace
 
 canmsg20 slotcancel(uint16_t device, uint8_t slot) {
-    return telegram(device, devicestate::addressOf(device), 70, {11, 0, 1, slot});
+    return telegram(device, deviceAddress(device), 70, {11, 0, 1, slot});
 }
 
 bool servicestate(uint8_t zonestate) { return zonestate == 0 || zonestate == 4; }
 
 std::vector<canmsg20> purge(uint16_t device, uint8_t zonestate) {
-    const uint8_t address = devicestate::addressOf(device);
+    const uint8_t address = deviceAddress(device);
     std::vector<canmsg20> out{telegram(device, 0, 93, {10, 0x85, address, 0xFF})};
     if (servicestate(zonestate)) {
         // The follow-up reuses the first telegram: its third and fourth data bytes stay.
@@ -52,15 +39,15 @@ std::vector<canmsg20> purge(uint16_t device, uint8_t zonestate) {
 std::vector<canmsg20> autotest(uint16_t device, uint8_t zonestate) {
     if (!servicestate(zonestate))
         return {};
-    return {telegram(device, devicestate::addressOf(device), 13, {1})};
+    return {telegram(device, deviceAddress(device), 13, {1})};
 }
 
 canmsg20 stopafterjob(uint16_t device) {
-    return telegram(device, 0, 90, {devicestate::zoneOf(device), 0, 0, 1});
+    return telegram(device, 0, 90, {deviceZone(device), 0, 0, 1});
 }
 
 canmsg20 startzone(uint16_t device) {
-    return telegram(device, 0, 90, {devicestate::zoneOf(device), 0, 1, 0});
+    return telegram(device, 0, 90, {deviceZone(device), 0, 1, 0});
 }
 
 bool sendnow(SendQueue& queue, std::vector<canmsg20> telegrams) {

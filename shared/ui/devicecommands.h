@@ -1,17 +1,17 @@
 #pragma once
 
 #include "shared/model/canmsg20.h"
+#include "shared/model/deviceid.h"
 
 #include <cstdint>
 #include <vector>
 
 class SendQueue;
 
-// The telegrams the device state window and the zone service dialog send to the plant, from the
-// PC (sender 252) with priority 5 and the extended flag.
+// The telegrams the device state window, the zone service dialog and the station panel's
+// transport rows send to the plant, from the PC (sender 252) with priority 5 and the extended
+// flag.
 namespace devicecommands {
-
-inline constexpr uint8_t pcAddress = 252;
 
 // "X" of job slot s: command 70 to the device.
 canmsg20 slotcancel(uint16_t device, uint8_t slot);

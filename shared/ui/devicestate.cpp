@@ -2,6 +2,7 @@
 
 #include "shared/link/devicetypes.h"
 #include "shared/link/zvsetup.h"
+#include "shared/model/deviceid.h"
 #include "shared/services/language.h"
 
 #include <cstring>
@@ -131,8 +132,8 @@ uint16_t flagbits(const zvstatus& status) { return wordAt(status, flagWordOffset
 bool maintenance(const zvstatus2& status2) { return status2.spare24 == maintenanceOn; }
 
 OwnerLines ownerlines(const zvdevice& device, const TSetup& setup) {
-    const uint8_t zone = zoneOf(device.devnr);
-    const uint8_t address = addressOf(device.devnr);
+    const uint8_t zone = deviceZone(device.devnr);
+    const uint8_t address = deviceAddress(device.devnr);
     user owner;
     if (device.typ == devicetypes::zone)
         owner = setup.finduserbydest(static_cast<int32_t>(0xFC000000u + zone));

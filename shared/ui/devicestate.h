@@ -17,11 +17,6 @@ class TSetup;
 // window, so that the 3D view, the history viewer and the tests share one reading of them.
 namespace devicestate {
 
-// A device id is the zone in the high byte and the address in the low byte.
-inline constexpr uint8_t zoneOf(uint16_t id) { return static_cast<uint8_t>(id >> 8); }
-inline constexpr uint8_t addressOf(uint16_t id) { return static_cast<uint8_t>(id & 0xFF); }
-inline constexpr uint16_t zoneHeadOf(uint16_t id) { return (id & 0xFF00) | 254; }
-
 // Types up to the blower (building, placeholder, root, CC, zone, blower) have no status or
 // entry rows of their own: the window keeps what it showed for the device before.
 inline constexpr uint8_t lastHeadType = 5;

@@ -2,6 +2,7 @@
 
 #include "shared/link/devicetypes.h"
 #include "shared/link/zvsetup.h"
+#include "shared/model/deviceid.h"
 #include "shared/model/statusfile.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/colorconvert.h"
@@ -26,10 +27,52 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int listRows = devicelists::slotCount + 1;
 constexpr int rowHeight = 20;
+
+// Where a row of bit marks stands on its page and which pictures it shows.
+struct MarkRow {
+    int captionTop;
+    int offTop;
+    int onTop;
+    statepictures::Mark off;
+    statepictures::Mark on;
+};
+
+// A row of bit marks under their captions, 30 pixels apart: each bit has an "off" and an "on"
+// picture, and only one of the two shows.
+template <size_t N>
+void buildmarks(QWidget* page, const MarkRow& row, const std::function<QString(int)>& caption,
+                std::array<QLabel*, N>& offs, std::array<QLabel*, N>& ons) {
+    const QPixmap offPicture = QPixmap::fromImage(statepictures::mark(row.off));
+    const QPixmap onPicture = QPixmap::fromImage(statepictures::mark(row.on));
+    for (size_t i = 0; i < N; ++i) {
+        const int left = 5 + 30 * static_cast<int>(i);
+        auto* label = new QLabel(caption(static_cast<int>(i)), page);
+        label->move(left + 8, row.captionTop);
+        offs[i] = new QLabel(page);
+        ons[i] = new QLabel(page);
+        offs[i]->setPixmap(offPicture);
+        ons[i]->setPixmap(onPicture);
+        offs[i]->setGeometry(left, row.offTop, 25, 25);
+        ons[i]->setGeometry(left, row.onTop, 25, 25);
+        ons[i]->hide();
+    }
+}
+
+template <size_t N>
+void showmarks(unsigned bits, const std::array<QLabel*, N>& offs,
+               const std::array<QLabel*, N>& ons) {
+    for (size_t i = 0; i < N; ++i) {
+        const bool on = bits & (1u << i);
+        offs[i]->setVisible(!on);
+        ons[i]->setVisible(on);
+    }
+}
 
 QBrush gradient(TColor start, TColor end) {
     QLinearGradient g(0, 0, 1, 0);
@@ -155,32 +198,12 @@ void TGfxStatus::buildControls() {
     // The maintenance mode is shown, never set from here.
     CheckBox1->setEnabled(false);
 
-    for (int i = 0; i < devicestate::inputCount; ++i) {
-        auto* label = new QLabel(QString(QChar(u'A' + i)), TabSheet2);
-        label->move(13 + 30 * i, 10);
-        m_inputsOff[static_cast<size_t>(i)] = new QLabel(TabSheet2);
-        inputsOn[static_cast<size_t>(i)] = new QLabel(TabSheet2);
-        m_inputsOff[static_cast<size_t>(i)]->setPixmap(
-            QPixmap::fromImage(statepictures::mark(statepictures::Mark::InputOff)));
-        inputsOn[static_cast<size_t>(i)]->setPixmap(
-            QPixmap::fromImage(statepictures::mark(statepictures::Mark::InputOn)));
-        m_inputsOff[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 35, 25, 25);
-        inputsOn[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 35, 25, 25);
-        inputsOn[static_cast<size_t>(i)]->hide();
-    }
-    for (int i = 0; i < devicestate::flagCount; ++i) {
-        auto* label = new QLabel(QStringLiteral("M%1").arg(i), TabSheet2);
-        label->move(13 + 30 * i, 95);
-        m_flagsOff[static_cast<size_t>(i)] = new QLabel(TabSheet2);
-        flagsOn[static_cast<size_t>(i)] = new QLabel(TabSheet2);
-        m_flagsOff[static_cast<size_t>(i)]->setPixmap(
-            QPixmap::fromImage(statepictures::mark(statepictures::Mark::FlagOff)));
-        flagsOn[static_cast<size_t>(i)]->setPixmap(
-            QPixmap::fromImage(statepictures::mark(statepictures::Mark::FlagOn)));
-        m_flagsOff[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 130, 25, 25);
-        flagsOn[static_cast<size_t>(i)]->setGeometry(5 + 30 * i, 115, 25, 25);
-        flagsOn[static_cast<size_t>(i)]->hide();
-    }
+    buildmarks(
+        TabSheet2, {10, 35, 35, statepictures::Mark::InputOff, statepictures::Mark::InputOn},
+        [](int i) { return QString(QChar(u'A' + i)); }, m_inputsOff, inputsOn);
+    buildmarks(
+        TabSheet2, {95, 130, 115, statepictures::Mark::FlagOff, statepictures::Mark::FlagOn},
+        [](int i) { return QStringLiteral("M%1").arg(i); }, m_flagsOff, flagsOn);
 
     auto* listLayout = new QVBoxLayout(TabSheet3);
     auto* radios = new QHBoxLayout;
@@ -325,21 +348,9 @@ void TGfxStatus::showgrids(bool newDevice, const zvdevice& device, const zvstatu
     }
 }
 
-void TGfxStatus::showinputs(uint8_t inputs) {
-    for (int i = 0; i < devicestate::inputCount; ++i) {
-        const bool on = inputs & (1u << i);
-        m_inputsOff[static_cast<size_t>(i)]->setVisible(!on);
-        inputsOn[static_cast<size_t>(i)]->setVisible(on);
-    }
-}
+void TGfxStatus::showinputs(uint8_t inputs) { showmarks(inputs, m_inputsOff, inputsOn); }
 
-void TGfxStatus::showmflags(uint16_t flags) {
-    for (int i = 0; i < devicestate::flagCount; ++i) {
-        const bool on = flags & (1u << i);
-        m_flagsOff[static_cast<size_t>(i)]->setVisible(!on);
-        flagsOn[static_cast<size_t>(i)]->setVisible(on);
-    }
-}
+void TGfxStatus::showmflags(uint16_t flags) { showmarks(flags, m_flagsOff, flagsOn); }
 
 void TGfxStatus::showlist(const zvstatus& status) {
     if (RadioButton1->isChecked())
@@ -387,12 +398,12 @@ void TGfxStatus::showowner(const zvdevice& device) {
 }
 
 bool TGfxStatus::opendevice(uint8_t cc, uint8_t zone, uint8_t address, bool newDevice) {
-    const auto id = static_cast<uint16_t>(zone << 8 | address);
+    const uint16_t id = makeDeviceId(zone, address);
     zvdevice device{};
     if (!m_links.setup.getdevice(id, device) || device.cc != cc)
         return false;
     zvstatus head{};
-    head.id = devicestate::zoneHeadOf(id);
+    head.id = makeDeviceId(zone, zoneHeadAddress);
     if (m_links.status.readstatus(head) != ZvResult::Done)
         return false;
     zvstatus status{};

@@ -4,6 +4,7 @@
 #include "apps/panel/ui/panelmain.h"
 #include "shared/plant/exchangefiles.h"
 #include "tests/panel/dravikframes.h"
+#include "tests/panel/panelfolders.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/testdatadir.h"
@@ -116,10 +117,7 @@ TEST(DravikModulWindow, PanelStartsTheModuleWhenItsOptionsNameAPort) {
                        "\r\n[modul0]\r\nCom=" + QString::number(port) + "\r\n")
                           .toUtf8());
         TOptions options;
-        PanelOptions folders;
-        folders.dirs.progdir = QStringLiteral(ZELVA_PROGRAM_FOLDER);
-        folders.dirs.localdir = dir.localDir();
-        options.setoptions(folders);
+        usetestfolders(options, dir);
         TMain main(options);
         main.setGeometry(0, 0, 1280, 800);
         main.show();

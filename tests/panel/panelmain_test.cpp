@@ -6,6 +6,7 @@
 #include "shared/model/statusfile.h"
 #include "shared/model/zvclock.h"
 #include "tests/panel/historyfixture.h"
+#include "tests/panel/panelfolders.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/testdatadir.h"
 #include "tests/support/testfiles.h"
@@ -64,11 +65,7 @@ TEST(PanelWindow, StartsShowsRowsSendsAndAlerts) {
     writeStatus(dir.dataDir(), 0x0105, 0);
 
     TOptions options;
-    // The program folder of the build holds the language table.
-    PanelOptions folders;
-    folders.dirs.progdir = QStringLiteral(ZELVA_PROGRAM_FOLDER);
-    folders.dirs.localdir = dir.localDir();
-    options.setoptions(folders);
+    usetestfolders(options, dir);
     TMain main(options);
     main.setGeometry(0, 0, 1600, 900);
     main.show();
@@ -165,10 +162,7 @@ TEST(PanelWindow, OptionsAskForARestartOnlyWhenTheDataFolderChanged) {
     dir.writeFile("Public/Velmora/Zelva2x/Panel2X.ini",
                   ("[Program]\r\nDatafolder=" + dir.dataDir() + "\r\n").toUtf8());
     TOptions options;
-    PanelOptions folders;
-    folders.dirs.progdir = QStringLiteral(ZELVA_PROGRAM_FOLDER);
-    folders.dirs.localdir = dir.localDir();
-    options.setoptions(folders);
+    usetestfolders(options, dir);
     TMain main(options);
     main.show();
     main.StartupTimer(); // step 0 reads the options

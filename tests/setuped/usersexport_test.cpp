@@ -2,6 +2,7 @@
 
 #include "tests/setuped/usersplant.h"
 #include "tests/support/guiapplication.h"
+#include "tests/support/outsidereaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,39 +12,16 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 using namespace Qt::StringLiterals;
 using namespace userscolumns;
+using namespace outsidereaders;
 
 namespace {
 
-QByteArray run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        throw std::runtime_error((program + u" failed: "_s).toStdString() +
-                                 process.readAllStandardError().toStdString());
-    return process.readAllStandardOutput();
-}
-
-int pagecount(const QString& pdf) {
-    const QRegularExpressionMatch match = QRegularExpression(u"Pages:\\s+(\\d+)"_s)
-                                              .match(QString::fromUtf8(run(u"pdfinfo"_s, {pdf})));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-QString pagetext(const QString& pdf, int page) {
-    return QString::fromUtf8(run(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(page),
-                                                  u"-l"_s, QString::number(page), pdf, u"-"_s}))
-        .simplified();
-}
+QString pagetext(const QString& pdf, int page) { return pdfpagetext(pdf, page).simplified(); }
 
 class UsersExport : public UsersPlant {
   protected:
@@ -104,7 +82,7 @@ rows = [list(row) for row in sheet.iter_rows(values_only=True)]
 print(json.dumps({"title": sheet.title, "count": sheet.max_row, "rows": rows[:3]}))
 )"_s;
     const QJsonObject sheet =
-        QJsonDocument::fromJson(run(u"/usr/bin/python3"_s, {u"-c"_s, script, path})).object();
+        QJsonDocument::fromJson(runtool(u"/usr/bin/python3"_s, {u"-c"_s, script, path})).object();
     EXPECT_EQ(sheet["title"].toString(), u"Users"_s);
     EXPECT_EQ(sheet["count"].toInt(), 1025);
     const QJsonArray rows = sheet["rows"].toArray();
@@ -133,8 +111,8 @@ TEST_F(UsersExport, ThePrintoutEndsWithTheLastValidRowAndRepeatsTheTitlesOnEvery
     QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER));
     const int pages = printpdf(pdf);
     ASSERT_GT(pages, 1);
-    EXPECT_EQ(pagecount(pdf), pages);
-    EXPECT_TRUE(QString::fromUtf8(run(u"pdfinfo"_s, {pdf})).contains(u"842 x 595"_s)); // landscape
+    EXPECT_EQ(pdfpagecount(pdf), pages);
+    EXPECT_TRUE(pdfinfo(pdf).contains(u"842 x 595"_s)); // landscape
     for (int page = 1; page <= pages; ++page) {
         const QString text = pagetext(pdf, page);
         EXPECT_TRUE(text.contains(u"System Users Klinikum Nord"_s)) << page;

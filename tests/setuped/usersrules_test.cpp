@@ -1,5 +1,6 @@
 #include "apps/setuped/usersrules.h"
 
+#include "apps/setuped/userscolumns.h"
 #include "shared/services/language.h"
 #include "tests/setuped/scripteddialogs.h"
 
@@ -139,6 +140,37 @@ TEST_F(UsersFieldRules, EachFieldShowsAndReadsBackAsTheTableSays) {
         EXPECT_EQ(show(c.value), shown) << c.field << " " << c.value;
         EXPECT_EQ(read(shown), c.readBack) << c.field << " " << c.value;
     }
+}
+
+// A pick list offers exactly the texts a cell can show, so every choice reads back as the value
+// that shows it again.
+TEST_F(UsersFieldRules, EveryFixedChoiceReadsBackAsTheValueThatShowsIt) {
+    using userscolumns::Column;
+    const auto roundtrip = [&](int column, const QString& choice) -> QString {
+        switch (column) {
+        case Column::Mz:
+            return mztext(parsemz(choice));
+        case Column::MzStop:
+            return mzstoptext(parsemzstop(choice, language), language);
+        case Column::Umlgrund:
+            return umlgrundtext(parseumlgrund(choice, language), language);
+        default:
+            return secrectext(parsesecrec(choice, language), language);
+        }
+    };
+    const std::pair<Column, qsizetype> columns[] = {
+        {Column::Mz, 10}, {Column::MzStop, 8}, {Column::Umlgrund, 4}, {Column::Secrec, 6}};
+    for (const auto& [column, size] : columns) {
+        QStringList choices = fixedchoices(column, language);
+        EXPECT_EQ(choices.size(), size) << column;
+        EXPECT_EQ(choices.removeDuplicates(), 0) << column;
+        for (const QString& choice : choices) {
+            EXPECT_NE(choice, u"---"_s) << column;
+            EXPECT_EQ(roundtrip(column, choice), choice) << column;
+        }
+    }
+    for (int column : {userscolumns::Name, userscolumns::Dev, userscolumns::Access})
+        EXPECT_TRUE(fixedchoices(column, language).isEmpty()) << column;
 }
 
 TEST(UsersRules, NumbersTooLargeForTheirFieldAreNothingChosenNotCut) {

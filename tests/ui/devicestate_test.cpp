@@ -1,5 +1,8 @@
+#include "shared/link/devicetypes.h"
 #include "shared/link/sendfilename.h"
 #include "shared/link/sendqueue.h"
+#include "shared/link/setupuserrecord.h"
+#include "shared/link/systemsetupfile.h"
 #include "shared/link/transportaccess.h"
 #include "shared/link/validtime.h"
 #include "shared/link/zvsetup.h"
@@ -144,6 +147,39 @@ class WithData : public testing::Test {
     TestDataDir dir;
     TLanguage& language = TLanguage::instance();
 };
+
+// The owner of a zone is the user of its zone destination, of a diverter the user of its zone
+// and group destination (the address without the diverter bit), of anything else the user at
+// the device.
+TEST_F(WithData, OwnerLinesNameTheUserOfTheZoneTheDiverterOrTheStation) {
+    const auto owner = [](uint16_t n, int32_t dest, uint16_t dev, const char16_t* name) {
+        user u = setupfile::defaultuser(n);
+        u.valid = true;
+        u.dest = dest;
+        u.dev = dev;
+        u.name = name;
+        return u;
+    };
+    ASSERT_TRUE(SystemSetupFile::edit(dir.dataDir(), [&](IniDocument& file) {
+        setupfile::writeuser(file, owner(0, static_cast<int32_t>(0xFC000003), 0, u"Zone three"));
+        setupfile::writeuser(file, owner(1, static_cast<int32_t>(0xFD003005), 0, u"Group five"));
+        setupfile::writeuser(file, owner(2, 0x1234, 0x0307, u"Station seven"));
+    }));
+    TSetup setup(dir.dataDir(), language);
+    ASSERT_EQ(setup.loadusers(), SetupFileState::Loaded);
+    const std::pair<zvdevice, const char*> cases[] = {
+        {device(0x0300, devicetypes::zone), "Zone three"},
+        {device(0x0385, devicetypes::twoWayDiverter), "Group five"},
+        {device(0x0385, devicetypes::threeWayDiverter), "Group five"},
+        {device(0x0307, 23), "Station seven"},
+        {device(0x0308, 23), ""},
+    };
+    for (const auto& [d, name] : cases) {
+        const QString group = devicestate::ownerlines(d, setup).group;
+        EXPECT_TRUE(group.endsWith(QStringLiteral(":  ") + QString::fromUtf8(name)))
+            << group.toStdString();
+    }
+}
 
 TEST_F(WithData, SlotsShowValidTimesAndHideEmptyOnes) {
     TSetup setup(dir.dataDir(), language);

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +52,19 @@ class StateWindow : public testing::Test {
         return std::make_unique<TGfxStatus>(
             DeviceStateLinks{setup, access, queue, files, slotCancel});
     }
+    // Every error slot empty, for the test to fill the ones it needs.
+    static void clearSlots(zvstatus& s) {
+        std::fill(std::begin(s.errors), std::end(s.errors), statusErrorGoneMask);
+    }
+    // Device 0x0305 with one error in the given slot.
+    static zvstatus oneActiveSlot(int slot) {
+        zvstatus s{};
+        s.id = 0x0305;
+        clearSlots(s);
+        s.errors[slot] = 0x0123;
+        s.errortimes[slot] = 45000.25;
+        return s;
+    }
     static zvdevice device(uint16_t id, uint8_t typ) {
         zvdevice d{};
         d.devnr = id;
@@ -76,8 +91,7 @@ TEST_F(StateWindow, FillsGridsListAndPictures) {
     s.entries[0].value = 0x0104;
     s.entries[13].value = 0x0085;
     s.entries[15].value = 0x0001;
-    for (int k = 0; k < 32; ++k)
-        s.errors[k] = statusErrorGoneMask;
+    clearSlots(s);
     s.errors[3] = 0x00ABC;
     s.errortimes[3] = 45000.25;
     zvdevice d = device(0x0305, 31);
@@ -115,12 +129,7 @@ TEST_F(StateWindow, FillsGridsListAndPictures) {
 TEST_F(StateWindow, SlotCancelSendsOnlyForActiveSlotsAndMaintenanceNever) {
     makeSendFile();
     auto window = open(true);
-    zvstatus s{};
-    s.id = 0x0305;
-    for (int k = 0; k < 32; ++k)
-        s.errors[k] = statusErrorGoneMask;
-    s.errors[2] = 0x0123;
-    s.errortimes[2] = 45000.25;
+    const zvstatus s = oneActiveSlot(2);
     window->showstatus(true, 0, device(0x0305, 23), s, zvstatus2{});
     window->AdvStringGrid3ButtonClick(1, 1); // empty slot 0
     EXPECT_TRUE(fileContent(sendFile()).isEmpty());
@@ -140,12 +149,7 @@ TEST_F(StateWindow, SlotCancelSendsOnlyForActiveSlotsAndMaintenanceNever) {
 TEST_F(StateWindow, SlotButtonsSurviveTheTransportViews) {
     makeSendFile();
     auto window = open(true);
-    zvstatus s{};
-    s.id = 0x0305;
-    for (int k = 0; k < 32; ++k)
-        s.errors[k] = statusErrorGoneMask;
-    s.errors[31] = 0x0123;
-    s.errortimes[31] = 45000.25;
+    const zvstatus s = oneActiveSlot(31);
     window->showstatus(true, 0, device(0x0305, 23), s, zvstatus2{});
     window->RadioButton3MouseDown(window->RadioButton2);
     window->showstatus(false, 0, device(0x0305, 23), s, zvstatus2{});
@@ -216,8 +220,7 @@ TEST_F(StateWindow, ScreenshotsOfDeviceTypes) {
     const uint16_t flags = 0x0203;
     std::memcpy(reinterpret_cast<char*>(&s) + 72, &inputs, 2);
     std::memcpy(reinterpret_cast<char*>(&s) + 74, &flags, 2);
-    for (int k = 0; k < 32; ++k)
-        s.errors[k] = statusErrorGoneMask;
+    clearSlots(s);
     s.errors[1] = 0x0307;
     s.errortimes[1] = 45000.25;
     s.errors[5] = 0x0310;

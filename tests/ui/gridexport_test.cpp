@@ -3,6 +3,7 @@
 #include "shared/ui/xlsxfile.h"
 
 #include "tests/support/guiapplication.h"
+#include "tests/support/outsidereaders.h"
 #include "tests/support/testdatadir.h"
 
 #include <QDir>
@@ -12,26 +13,13 @@
 #include <QJsonObject>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 using namespace Qt::StringLiterals;
+using namespace outsidereaders;
 
 namespace {
-
-QByteArray run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        throw std::runtime_error((program + u" failed: "_s).toStdString() +
-                                 process.readAllStandardError().toStdString());
-    return process.readAllStandardOutput();
-}
 
 // The cells of the first sheet as a spreadsheet reader no one here wrote sees them: openpyxl of
 // the Debian package, run by the system's own Python.
@@ -42,7 +30,8 @@ sheet = book.active
 rows = [[c for c in row] for row in sheet.iter_rows(values_only=True)]
 print(json.dumps({"title": sheet.title, "rows": rows, "frozen": sheet.freeze_panes}))
 )"_s;
-    return QJsonDocument::fromJson(run(u"/usr/bin/python3"_s, {u"-c"_s, script, path})).object();
+    return QJsonDocument::fromJson(runtool(u"/usr/bin/python3"_s, {u"-c"_s, script, path}))
+        .object();
 }
 
 GridTable smalltable() {
@@ -154,17 +143,6 @@ TEST(XlsxExport, ASheetNameTheFormatRefusesIsAnErrorNotAnEmptyFile) {
     EXPECT_FALSE(QFile::exists(path + u".part"_s));
 }
 
-int pagecount(const QString& pdf) {
-    const QRegularExpressionMatch match = QRegularExpression(u"Pages:\\s+(\\d+)"_s)
-                                              .match(QString::fromUtf8(run(u"pdfinfo"_s, {pdf})));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-QString pagetext(const QString& pdf, int page) {
-    return QString::fromUtf8(run(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(page),
-                                                  u"-l"_s, QString::number(page), pdf, u"-"_s}));
-}
-
 TEST(GridPrint, EveryPageCarriesTitleDateTitleRowAndItsNumber) {
     guiApplication();
     TestDataDir data;
@@ -186,11 +164,11 @@ TEST(GridPrint, EveryPageCarriesTitleDateTitleRowAndItsNumber) {
         pages = printgrid(writer, table, options);
     }
     ASSERT_GT(pages, 1);
-    EXPECT_EQ(pagecount(pdf), pages);
-    EXPECT_TRUE(QString::fromUtf8(run(u"pdfinfo"_s, {pdf})).contains(u"842 x 595"_s));
+    EXPECT_EQ(pdfpagecount(pdf), pages);
+    EXPECT_TRUE(pdfinfo(pdf).contains(u"842 x 595"_s));
     int rowsSeen = 0;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = pagetext(pdf, page);
+        const QString text = pdfpagetext(pdf, page);
         EXPECT_TRUE(text.simplified().contains(u"System Users Klinikum"_s)) << page;
         EXPECT_TRUE(text.contains(u"24/12/2026"_s)) << page;
         EXPECT_TRUE(text.contains(u"No."_s)) << page;
@@ -198,7 +176,7 @@ TEST(GridPrint, EveryPageCarriesTitleDateTitleRowAndItsNumber) {
         rowsSeen += static_cast<int>(text.count(u"Person "_s));
     }
     EXPECT_EQ(rowsSeen, 100); // every row once, none lost at a page end
-    EXPECT_TRUE(pagetext(pdf, pages).contains(u"Person 100"_s));
+    EXPECT_TRUE(pdfpagetext(pdf, pages).contains(u"Person 100"_s));
 }
 
 TEST(GridPrint, AGridWithoutRowsPrintsOnePageWithItsTitles) {
@@ -211,8 +189,8 @@ TEST(GridPrint, AGridWithoutRowsPrintsOnePageWithItsTitles) {
         QPdfWriter writer(pdf);
         EXPECT_EQ(printgrid(writer, table, GridPrintOptions{}), 1);
     }
-    EXPECT_EQ(pagecount(pdf), 1);
-    EXPECT_TRUE(pagetext(pdf, 1).contains(u"1/1"_s));
+    EXPECT_EQ(pdfpagecount(pdf), 1);
+    EXPECT_TRUE(pdfpagetext(pdf, 1).contains(u"1/1"_s));
 }
 
 } // namespace
