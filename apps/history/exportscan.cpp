@@ -1,6 +1,6 @@
 #include "apps/history/exportscan.h"
 
-#include "apps/history/searchjob.h"
+#include "apps/history/chaincount.h"
 
 #include <QLoggingCategory>
 
@@ -11,6 +11,8 @@ namespace {
 Q_LOGGING_CATEGORY(exportCategory, "zelva.history.export")
 
 constexpr int64_t recordSize = sizeof(transport);
+// Own offsets are 32-bit: no record past them can carry its own.
+constexpr int64_t largestOwnOffset = int64_t{UINT32_MAX} / recordSize * recordSize;
 
 FahrtOptions readerOptions() {
     FahrtOptions options;
@@ -26,18 +28,18 @@ bool onGrid(uint32_t offset) { return offset != 0 && offset % recordSize == 0; }
 } // namespace
 
 ExportScan::ExportScan(const HistFilter& filter, ExportScanOptions options)
-    : m_filter(filter), m_options(options), m_reader(readerOptions()) {}
+    : m_filter(filter), m_options(options), m_reader(readerOptions()),
+      m_blocks(std::max(options.stepRecords, 1)) {}
 
 void ExportScan::start(const QString& historyPath, const ExportParams& params) {
     m_params = params;
     m_aborted = false;
     m_reader.init(historyPath);
-    m_blocks.close();
-    m_last = 0;
-    if (m_blocks.open(historyPath, RecordFile::Access::ReadOnly)) {
-        const int64_t size = m_blocks.size();
-        m_last = size < 2 * recordSize ? 0 : (size / recordSize - 1) * recordSize;
-    }
+    m_blocks.open(historyPath);
+    const int64_t size = m_blocks.filesize();
+    m_last = size < 2 * recordSize
+                 ? 0
+                 : std::min((size / recordSize - 1) * recordSize, largestOwnOffset);
     m_filterRecord = m_filter.snapshot();
     m_filtered = m_filter.active();
     m_resume = recordSize;
@@ -45,7 +47,10 @@ void ExportScan::start(const QString& historyPath, const ExportParams& params) {
         const int64_t n = std::max<int64_t>(filterLastCount(m_filterRecord), 0);
         m_resume = std::max(recordSize, m_last - n * recordSize);
     }
-    m_block.resize(static_cast<size_t>(std::max(m_options.stepRecords, 1)));
+    // The export covers the history as its size tells now; appends wait for the next export.
+    m_ended = m_last == 0 ||
+              m_blocks.start(HistoryOffset{static_cast<uint32_t>(m_resume)},
+                             HistoryOffset{static_cast<uint32_t>(m_last)}) != ZvResult::Done;
 }
 
 int ExportScan::progress() const {
@@ -86,79 +91,33 @@ bool ExportScan::classify(const transport& r) {
     return previous.endtime <= r.endtime && (previous.flags & transportFlagClosed);
 }
 
-void ExportScan::countchain(transport& r) {
-    int chain = 1;
-    bool arrived = (r.flags & transportFlagArrivalMail) != 0;
-    bool cut = false;
-    transport x = r;
-    for (int steps = 0; x.prevlink != x.ownoffset && x.prevlink != 0; ++steps) {
-        transport previous;
-        if (steps >= m_options.maxChainSteps || x.prevlink >= x.ownoffset ||
-            !readAt(x.prevlink, previous)) {
-            cut = true;
-            break;
-        }
-        x = previous;
-        ++chain;
-        arrived |= (x.flags & transportFlagArrivalMail) != 0;
-    }
-    x = r;
-    for (int steps = 0; x.nextlink != 0; ++steps) {
-        transport next;
-        if (steps >= m_options.maxChainSteps || x.nextlink <= x.ownoffset ||
-            !readAt(x.nextlink, next)) {
-            cut = true;
-            break;
-        }
-        x = next;
-        ++chain;
-        arrived |= (x.flags & transportFlagArrivalMail) != 0;
-    }
-    if (cut)
-        ++m_cutChains;
-    r.chaincount = static_cast<int16_t>(static_cast<uint16_t>(std::min(chain, 65535)));
-    if (arrived)
-        r.flags |= transportChainArrived;
-}
-
 bool ExportScan::step(const Sink& sink) {
-    const uint64_t skippedBefore = m_skipped;
+    const uint64_t skippedBefore = m_blocks.skippedrecords();
     const uint64_t cutBefore = m_cutChains;
-    bool complete = m_aborted || m_resume > m_last;
-    if (!complete) {
-        const int64_t want = std::min<int64_t>(static_cast<int64_t>(m_block.size()),
-                                               (m_last - m_resume) / recordSize + 1);
-        const int64_t got =
-            std::max<int64_t>(m_blocks.readAt(m_resume, m_block.data(), want * recordSize), 0) /
-            recordSize;
-        for (int64_t i = 0; i < got && !complete; ++i) {
-            transport r = m_block[static_cast<size_t>(i)];
-            const int64_t at = m_resume;
-            m_resume += recordSize;
-            if (r.ownoffset != at) {
-                ++m_skipped;
-                continue;
-            }
-            if (!::matchfilter(m_filterRecord, r) || !classify(r))
-                continue;
-            countchain(r);
-            if (!sink(r))
-                complete = true;
+    bool complete = m_aborted || m_ended;
+    for (int i = 0; i < m_options.stepRecords && !complete; ++i) {
+        transport r;
+        if (m_blocks.next(r) != ZvResult::Done) {
+            m_ended = true;
+            break;
         }
-        if (got < want)
+        if (!::matchfilter(m_filterRecord, r) || !classify(r))
+            continue;
+        if (countchain(m_reader, r, m_options.maxChainSteps))
+            ++m_cutChains;
+        if (!sink(r))
             complete = true;
     }
-    if (m_skipped != skippedBefore || m_cutChains != cutBefore)
+    m_resume = m_blocks.position();
+    if (m_blocks.skippedrecords() != skippedBefore || m_cutChains != cutBefore)
         report();
-    if (m_resume > m_last || m_aborted)
-        complete = true;
-    return complete;
+    return complete || m_ended || m_aborted || m_resume > m_last;
 }
 
 void ExportScan::report() {
     qCWarning(exportCategory).noquote()
         << QStringLiteral("%1: %2 damaged record(s) left out, %3 chain(s) cut at a broken link")
                .arg(m_reader.path())
-               .arg(m_skipped)
+               .arg(m_blocks.skippedrecords())
                .arg(m_cutChains);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/history/histfilter.h"
-#include "platform/recordfile.h"
+#include "shared/model/historyblockreader.h"
 #include "shared/model/transport.h"
 #include "shared/model/zvfahrt.h"
 
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 // What one export takes from the window when it starts.
 struct ExportParams {
@@ -45,14 +44,12 @@ class ExportScan {
     int progress() const;
     // Damaged records passed over, and chain walks cut at a bad link or the limit; both also
     // reported in "zelva.history.export".
-    uint64_t skippedrecords() const { return m_skipped; }
+    uint64_t skippedrecords() const { return m_blocks.skippedrecords(); }
     uint64_t cutchains() const { return m_cutChains; }
 
     // Whether the record goes out: every record with extract all, an arrived one, one not yet
     // finished, one of the TAN filter; of a finished TAN only its last record.
     bool classify(const transport& r);
-    // Fills in the number of records of the record's TAN and marks a chain with an arrived leg.
-    void countchain(transport& r);
 
   private:
     bool readAt(uint32_t offset, transport& record);
@@ -64,11 +61,10 @@ class ExportScan {
     histfilterrecord m_filterRecord{};
     bool m_filtered = false;
     TZVFahrt m_reader;
-    RecordFile m_blocks;
-    std::vector<transport> m_block;
+    HistoryBlockReader m_blocks;
     int64_t m_resume = 0;
     int64_t m_last = 0;
+    bool m_ended = false;
     bool m_aborted = false;
-    uint64_t m_skipped = 0;
     uint64_t m_cutChains = 0;
 };

@@ -1,5 +1,7 @@
 #include "apps/history/transportsearch.h"
 
+#include "apps/history/chaincount.h"
+
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -11,6 +13,8 @@ namespace {
 Q_LOGGING_CATEGORY(viewerCategory, "zelva.history.viewer")
 
 constexpr int64_t recordSize = sizeof(transport);
+// Own offsets are 32-bit: no record past them can carry its own.
+constexpr int64_t largestOwnOffset = int64_t{UINT32_MAX} / recordSize * recordSize;
 
 FahrtOptions readerOptions() {
     FahrtOptions options;
@@ -26,22 +30,20 @@ bool onGrid(uint32_t offset) { return offset % recordSize == 0; }
 } // namespace
 
 TransportSearch::TransportSearch(HistFilter& filter, SearchOptions options)
-    : m_filter(filter), m_options(options), m_reader(readerOptions()) {}
+    : m_filter(filter), m_options(options), m_reader(readerOptions()),
+      m_blocks(options.blockRecords) {}
 
 void TransportSearch::openhistory(const QString& path) {
     if (path == m_path)
         return;
     m_path = path;
     m_reader.init(path);
-    m_blocks.close();
+    m_blocks.open(path);
     m_indexValid = false;
 }
 
 int64_t TransportSearch::wholeSize() {
-    if (!m_blocks.isOpen() && !m_blocks.open(m_path, RecordFile::Access::ReadOnly))
-        return 0;
-    m_blocks.reopenIfReplaced();
-    const int64_t size = m_blocks.size();
+    const int64_t size = m_blocks.filesize();
     return size < 0 ? 0 : size / recordSize * recordSize;
 }
 
@@ -59,10 +61,9 @@ bool TransportSearch::buildindex(bool filtered, const std::atomic<bool>& stop) {
             m_index.assign(1, 0);
         return false;
     }
-    const int64_t last = static_cast<int64_t>(total) * recordSize;
-    const uint64_t skippedBefore = m_skipped;
+    const int64_t last = std::min(static_cast<int64_t>(total) * recordSize, largestOwnOffset);
+    const uint64_t skippedBefore = m_blocks.skippedrecords();
     bool rebuilt = false;
-    std::vector<transport> block(static_cast<size_t>(std::max<int64_t>(m_options.blockRecords, 1)));
     for (;;) {
         uint64_t generation = 0;
         const histfilterrecord filter = m_filter.snapshot(&generation);
@@ -80,32 +81,26 @@ bool TransportSearch::buildindex(bool filtered, const std::atomic<bool>& stop) {
         }
         m_indexing.store(true);
         const int64_t from = m_resume;
-        bool waiting = false;
-        while (m_resume <= last && !waiting && !stop.load()) {
-            const int64_t want = std::min<int64_t>(static_cast<int64_t>(block.size()),
-                                                   (last - m_resume) / recordSize + 1);
-            const int64_t got =
-                m_blocks.readAt(m_resume, block.data(), want * recordSize) / recordSize;
-            if (got <= 0)
-                break;
-            int64_t used = 0;
-            for (; used < got; ++used) {
-                const transport& r = block[static_cast<size_t>(used)];
-                const int64_t at = m_resume + used * recordSize;
-                if (r.ownoffset != at) {
-                    // The newest record may still be in writing; it is looked at again next time.
-                    if (at == last) {
-                        waiting = true;
-                        break;
-                    }
-                    ++m_skipped;
-                    continue;
-                }
-                if (::matchfilter(filter, r) && m_index.size() <= m_options.indexCapacity)
-                    m_index.push_back(static_cast<uint32_t>(at));
-            }
-            m_resume += used * recordSize;
+        // The pass ends at the last whole record the size showed: what is appended meanwhile, and
+        // a newest record still in writing, wait for the next job.
+        if (m_resume <= last &&
+            m_blocks.start(HistoryOffset{static_cast<uint32_t>(m_resume)},
+                           HistoryOffset{static_cast<uint32_t>(last)}) == ZvResult::Done) {
             const int64_t span = last - from + recordSize;
+            // Progress once a block, counted down rather than divided for every record.
+            const int64_t progressStep = std::max<int64_t>(m_options.blockRecords, 1);
+            int64_t untilProgress = progressStep;
+            transport r;
+            while (!stop.load(std::memory_order_relaxed) && m_blocks.next(r) == ZvResult::Done) {
+                if (::matchfilter(filter, r) && m_index.size() <= m_options.indexCapacity)
+                    m_index.push_back(r.ownoffset);
+                if (--untilProgress == 0) {
+                    untilProgress = progressStep;
+                    m_progress.store(static_cast<int>(
+                        std::min<int64_t>((m_blocks.position() - from) * 100 / span, 100)));
+                }
+            }
+            m_resume = m_blocks.position();
             m_progress.store(
                 static_cast<int>(std::min<int64_t>((m_resume - from) * 100 / span, 100)));
         }
@@ -115,12 +110,12 @@ bool TransportSearch::buildindex(bool filtered, const std::atomic<bool>& stop) {
             continue;
         break;
     }
-    if (m_skipped != skippedBefore)
+    if (m_blocks.skippedrecords() != skippedBefore)
         qCWarning(viewerCategory).noquote()
             << QStringLiteral("%1: %2 damaged record(s) left out of the filter index, %3 in all")
                    .arg(m_path)
-                   .arg(m_skipped - skippedBefore)
-                   .arg(m_skipped);
+                   .arg(m_blocks.skippedrecords() - skippedBefore)
+                   .arg(m_blocks.skippedrecords());
     m_count = static_cast<uint32_t>(m_index.size() - 1);
     return rebuilt;
 }
@@ -175,41 +170,6 @@ uint8_t TransportSearch::classifyrecord(const transport& r, const SearchJob& job
     return shown;
 }
 
-void TransportSearch::countchain(transport& r) {
-    int chain = 1;
-    bool arrived = (r.flags & transportFlagArrivalMail) != 0;
-    bool cut = false;
-    transport x = r;
-    for (int steps = 0; x.prevlink != x.ownoffset; ++steps) {
-        transport previous;
-        if (steps >= m_options.maxChainSteps || !onGrid(x.prevlink) || x.prevlink >= x.ownoffset ||
-            readAt(x.prevlink, previous) != ZvResult::Done) {
-            cut = true;
-            break;
-        }
-        x = previous;
-        ++chain;
-        arrived |= (x.flags & transportFlagArrivalMail) != 0;
-    }
-    x = r;
-    for (int steps = 0; x.nextlink != 0; ++steps) {
-        transport next;
-        if (steps >= m_options.maxChainSteps || !onGrid(x.nextlink) || x.nextlink <= x.ownoffset ||
-            readAt(x.nextlink, next) != ZvResult::Done) {
-            cut = true;
-            break;
-        }
-        x = next;
-        ++chain;
-        arrived |= (x.flags & transportFlagArrivalMail) != 0;
-    }
-    if (cut)
-        ++m_cutChains;
-    r.chaincount = static_cast<int16_t>(static_cast<uint16_t>(std::min(chain, 65535)));
-    if (arrived)
-        r.flags |= transportChainArrived;
-}
-
 bool TransportSearch::fillpage(SearchJob& job, SearchPage& page, const std::atomic<bool>& stop,
                                bool& errors) {
     page = SearchPage{};
@@ -243,7 +203,8 @@ bool TransportSearch::fillpage(SearchJob& job, SearchPage& page, const std::atom
         }
         const uint8_t c = classifyrecord(record, job);
         if (c & shown) {
-            countchain(record);
+            if (countchain(m_reader, record, m_options.maxChainSteps))
+                ++m_cutChains;
             page.records[static_cast<size_t>(slot)] = record;
             page.positions[static_cast<size_t>(slot)] = pos;
             slot += step;

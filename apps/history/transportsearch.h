@@ -2,7 +2,7 @@
 
 #include "apps/history/histfilter.h"
 #include "apps/history/searchjob.h"
-#include "platform/recordfile.h"
+#include "shared/model/historyblockreader.h"
 #include "shared/model/zvfahrt.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ struct SearchOptions {
     int maxRestarts = 3;
     std::chrono::milliseconds restartPause{20};
     // Records per transfer while the index is built.
-    int64_t blockRecords = 4096;
+    int64_t blockRecords = HistoryBlockReader::defaultBlockRecords;
     // Matches the index holds at most.
     uint32_t indexCapacity = 9'999'999;
     // Links followed at most in one direction of a chain.
@@ -55,14 +55,13 @@ class TransportSearch {
     bool indexing() const { return m_indexing.load(); }
     // Damaged records passed over by the index, and chain walks cut at a bad link or the limit;
     // both also reported in "zelva.history.viewer".
-    uint64_t skippedrecords() const { return m_skipped; }
+    uint64_t skippedrecords() const { return m_blocks.skippedrecords(); }
     uint64_t cutchains() const { return m_cutChains; }
 
   private:
     enum Class : uint8_t { hidden = 1, shown = 2, error = 4, final = 8 };
 
     uint8_t classifyrecord(const transport& r, const SearchJob& job);
-    void countchain(transport& r);
     uint32_t positiontooffset(uint32_t pos) const;
     ZvResult readAt(uint32_t offset, transport& record);
     bool fillpage(SearchJob& job, SearchPage& page, const std::atomic<bool>& stop, bool& errors);
@@ -73,7 +72,7 @@ class TransportSearch {
     SearchOptions m_options;
     QString m_path;
     TZVFahrt m_reader;
-    RecordFile m_blocks;
+    HistoryBlockReader m_blocks;
     std::vector<uint32_t> m_index{0};
     uint64_t m_indexGeneration = 0;
     bool m_indexValid = false;
@@ -82,6 +81,5 @@ class TransportSearch {
     bool m_filtered = false;
     std::atomic<int> m_progress{100};
     std::atomic<bool> m_indexing{false};
-    uint64_t m_skipped = 0;
     uint64_t m_cutChains = 0;
 };

@@ -180,6 +180,22 @@ TEST_F(Export, AbortKeepsTheLinesWrittenSoFar) {
     EXPECT_FALSE(csv.failed());
 }
 
+TEST_F(Export, RecordsAppendedDuringAnExportWaitForTheNextOne) {
+    plain(20);
+    const qsizetype written = history.bytes().size();
+    for (uint32_t k = 21; k <= 30; ++k)
+        history.add(arrived(k));
+    // Steps that do not end where the history ends, so that the last one reaches past it.
+    CsvExport csv(filter, ExportScanOptions{.stepRecords = 7});
+    ASSERT_TRUE(csv.start(path(), csvPath(), {}, RowContext{}, exporttitles()));
+    EXPECT_FALSE(csv.step());
+    appendBytes(path(), history.bytes().mid(written));
+    while (!csv.step()) {
+    }
+    EXPECT_EQ(csvLines(csvPath()).size(), 21);
+    EXPECT_EQ(exportCsv({}, 7).size(), 31);
+}
+
 TEST_F(Export, MissingHistoryGivesTheMarkAndTheTitlesOnly) { EXPECT_EQ(exportCsv().size(), 1); }
 
 TEST_F(Export, SpreadsheetStopsAfter65534TransportsAndReadsBackWithOpenpyxl) {

@@ -2,6 +2,7 @@
 #include "apps/history/ui/exportcontrol.h"
 #include "apps/history/ui/histmain.h"
 #include "apps/history/ui/perfstat.h"
+#include "apps/history/ui/transportmodel.h"
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
 #include "shared/link/eventfilename.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,34 @@ TEST_F(ExportWindow, CsvFromTheMenuHoldsTheWholeHistoryAndReleasesTheLock) {
     // The record at offset 108 is record number 2.
     EXPECT_TRUE(lines[1].startsWith("2;Z3;00000001;"));
     EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(ExportWindow, PagingWaitsWhileAnExportRunsAndTheStatisticsItemsDoNothing) {
+    auto w = open();
+    const int rows = w->paging().rows();
+    // One page back from the newest, so that a refresh would move the grid as well.
+    QTest::keyClick(w->AdvStringGrid1, Qt::Key_PageUp);
+    ASSERT_TRUE(w->waitForPage());
+    const uint32_t shown = static_cast<uint32_t>(300 - rows + 1);
+    ASSERT_EQ(w->model().record(rows).tan, shown);
+    int modals = 0;
+    onModal = [&](QDialog&) { ++modals; };
+    trigger(*w, "EXCELExport1");
+    ASSERT_TRUE(w->joblock());
+    QTest::keyClick(w->AdvStringGrid1, Qt::Key_PageUp);
+    ASSERT_TRUE(w->waitForPage());
+    EXPECT_EQ(w->model().record(rows).tan, shown);
+    w->refreshpage(true);
+    ASSERT_TRUE(w->waitForPage());
+    EXPECT_EQ(w->model().record(rows).tan, shown);
+    for (const char* item : {"CrossTable1", "TimeStatistics1", "PerformanceStatistics1"})
+        trigger(*w, item);
+    EXPECT_EQ(modals, 0);
+    runexport(*w);
+    EXPECT_FALSE(w->joblock());
+    QTest::keyClick(w->AdvStringGrid1, Qt::Key_End);
+    ASSERT_TRUE(w->waitForPage());
+    EXPECT_EQ(w->model().record(rows).tan, 300u);
 }
 
 TEST_F(ExportWindow, CancelledFileDialogLeavesTheWindowFree) {
@@ -219,6 +249,11 @@ TEST_F(ExportWindow, PerformanceStatisticsWindowRunsBothPassesPrintsAndExports) 
         EXPECT_EQ(p.AdvStringGrid1->item(1, 0)->text(), QStringLiteral("3"));
         // The 300 transports of the fixture lie in February too.
         EXPECT_EQ(p.AdvStringGrid1->item(1, 1)->text(), QStringLiteral("301"));
+        // The widest percentage is shown whole in its column.
+        const QTableWidget& grid = *p.AdvStringGrid1;
+        EXPECT_EQ(grid.item(1, 2)->text(), QStringLiteral("100.00%"));
+        EXPECT_LE(grid.fontMetrics().horizontalAdvance(grid.item(1, 2)->text()) + 6,
+                  grid.columnWidth(2));
         saveShot(p, QStringLiteral("performance-statistics.png"));
         p.Peak->setChecked(true);
         peak = p.AdvStringGrid1->item(1, 1)->text().toInt();

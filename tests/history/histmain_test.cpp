@@ -20,15 +20,18 @@
 #include "tests/support/testfiles.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -115,8 +118,6 @@ TEST_F(HistoryWindow, StartsOnTheNewestPageWithTheBuiltInLayout) {
     EXPECT_EQ(w->AdvStringGrid1->columnWidth(6), 150);
     for (int column = 35; column < 41; ++column)
         EXPECT_TRUE(w->AdvStringGrid1->isColumnHidden(column));
-    for (QAction* later : w->laterItems)
-        EXPECT_FALSE(later->isEnabled());
     // The actual-events box can be ticked: a click on the live zone grid ticks it as well.
     EXPECT_TRUE(w->CheckBox5->isEnabled());
     EXPECT_FALSE(w->CheckBox5->isChecked());
@@ -166,6 +167,43 @@ TEST_F(HistoryWindow, F5StartsTheMonitorAtTheSelectedTransport) {
     const transport t = w->getselected();
     EXPECT_EQ(started[0], (QStringList{QStringLiteral("time"), QString::number(t.lasttime, 'g', 17),
                                        QStringLiteral("Z3")}));
+}
+
+TEST_F(HistoryWindow, PagingWaitsWhileAStatisticsWindowHoldsTheJobLock) {
+    auto w = open();
+    const int rows = w->paging().rows();
+    // One page back from the newest, so that a refresh would move the grid as well.
+    QTest::keyClick(w->AdvStringGrid1, Qt::Key_PageUp);
+    ASSERT_TRUE(w->waitForPage());
+    const uint32_t shown = static_cast<uint32_t>(300 - rows + 1);
+    ASSERT_EQ(w->model().record(rows).tan, shown);
+    int modals = 0;
+    onModal = [&](QDialog&) {
+        ++modals;
+        EXPECT_TRUE(w->joblock());
+        // Keys, wheel, scroll bar and the timers' refreshes are dropped while the window is open.
+        QTest::keyClick(w->AdvStringGrid1, Qt::Key_PageUp);
+        QWheelEvent wheel(QPointF(5, 5), w->AdvStringGrid1->viewport()->mapToGlobal(QPointF(5, 5)),
+                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(w->AdvStringGrid1->viewport(), &wheel);
+        w->ScrollBar1->triggerAction(QAbstractSlider::SliderToMinimum);
+        w->CheckBox1->setChecked(true);
+        w->UpdateTimerTimer();
+        w->FilterTimerTimer();
+        ASSERT_TRUE(w->waitForPage());
+        EXPECT_EQ(w->model().record(rows).tan, shown);
+        EXPECT_EQ(w->paging().selected(), rows);
+    };
+    for (const char* item : {"CrossTable1", "TimeStatistics1", "PerformanceStatistics1"}) {
+        w->findChild<QAction*>(QLatin1String(item))->trigger();
+        EXPECT_FALSE(w->joblock());
+    }
+    EXPECT_EQ(modals, 3);
+    // Once the window is closed, paging works again.
+    QTest::keyClick(w->AdvStringGrid1, Qt::Key_End);
+    ASSERT_TRUE(w->waitForPage());
+    EXPECT_EQ(w->model().record(rows).tan, 300u);
 }
 
 TEST_F(HistoryWindow, ColumnOptionsRoundTripThroughTheIniFile) {

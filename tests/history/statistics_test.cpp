@@ -330,4 +330,32 @@ TEST_F(StatistikTest, AResumeWhileRunningIsRefusedAndResultsAppearOnlyAtTheEnd) 
     EXPECT_LT(partial, 200'000);
 }
 
+TEST_F(StatistikTest, RecordsAppendedDuringAJobWaitForTheNextJob) {
+    constexpr int before = 100'000;
+    constexpr int appended = 2'000;
+    for (int k = 0; k < before; ++k)
+        history.add(trip(stamp(2024, 2, 2, 2), 10));
+    writehistory();
+    const qsizetype written = history.bytes().size();
+    for (int k = 0; k < appended; ++k)
+        history.add(trip(stamp(2024, 2, 2, 3), 10));
+    const QByteArray tail = history.bytes().mid(written);
+    // One record per read, so that the job is still reading when the records arrive.
+    Statistik s(filter, StatisticsOptions{.blockRecords = 1});
+    s.openhistory(historyPath());
+    ASSERT_TRUE(s.resume());
+    QElapsedTimer timer;
+    timer.start();
+    while (s.progress() < 1 && !s.suspended() && timer.elapsed() < 5000)
+        std::this_thread::yield();
+    appendBytes(historyPath(), tail);
+    ASSERT_FALSE(s.isdone()) << "the job ended before the records were appended";
+    ASSERT_TRUE(waitrest(s));
+    EXPECT_EQ(s.getresults().totalcount, before);
+    EXPECT_EQ(s.progress(), 100);
+    ASSERT_TRUE(s.resume());
+    ASSERT_TRUE(waitrest(s));
+    EXPECT_EQ(s.getresults().totalcount, before + appended);
+}
+
 } // namespace

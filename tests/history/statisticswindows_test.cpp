@@ -122,8 +122,12 @@ TEST_F(StatisticsWindows, CrossTableCancelDrawsThePartialCount) {
     timer.start();
     while (w.statistik().progress() < 1 && timer.elapsed() < 5000)
         QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Button1->isVisible());
+    EXPECT_TRUE(w.ProgressBar1->isVisible());
     w.Button1->click();
     ASSERT_TRUE(finish(w));
+    EXPECT_FALSE(w.Button1->isVisible());
+    EXPECT_FALSE(w.ProgressBar1->isVisible());
     const int total = w.model().celltext(1, 1).toInt();
     EXPECT_GT(total, 0);
     EXPECT_LT(total, 200'241);
@@ -134,7 +138,11 @@ TEST_F(StatisticsWindows, TimeStatisticsRunsAtFirstShowAndSwitchesViews) {
     w.resize(900, 560);
     w.show();
     EXPECT_TRUE(w.running());
+    EXPECT_TRUE(w.Button1->isVisible());
+    EXPECT_TRUE(w.ProgressBar1->isVisible());
     ASSERT_TRUE(finish(w));
+    EXPECT_FALSE(w.Button1->isVisible());
+    EXPECT_FALSE(w.ProgressBar1->isVisible());
     EXPECT_EQ(w.windowTitle(), langtext(230));
     EXPECT_EQ(w.results().totalcount, 241);
     // Hours: ten transports an hour, the bars and line follow the chart data.

@@ -2,11 +2,13 @@
 #include "apps/panel/zvpanelscan.h"
 #include "shared/plant/historylock.h"
 #include "tests/panel/historyfixture.h"
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 #include "tests/support/transportrecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -59,6 +61,27 @@ TEST(PanelScan, FirstPassReadsFromZeroAndNeverShowsTheZeroRecord) {
     EXPECT_EQ(ringOffsets(scan.ring(1)), (std::vector<uint32_t>{4, 2}))
         << "own-to-own transport in both rings";
     EXPECT_EQ(scan.scanstart(), 108u) << "next pass starts at the oldest held record";
+}
+
+TEST(PanelScan, ADamagedRecordInTheMiddleIsSkippedCountedAndReportedOnce) {
+    TestDataDir dir;
+    HistoryFixture h;
+    for (int n = 1; n <= 5; ++n)
+        h.add(own, other, 0);
+    // Record 3 carries an offset that is not its own.
+    h.records[3].ownoffset = 7 * 108;
+    const QString path = dir.localDir() + "JobHist20_copy.zvw";
+    ASSERT_TRUE(h.write(path));
+    CapturedWarnings warnings("zelva.panel");
+    PanelScan scan(path);
+    scan.pass(ownStations(), now);
+    EXPECT_EQ(scan.skippedrecords(), 1u);
+    std::vector<uint32_t> held = ringOffsets(scan.ring(0));
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<uint32_t>{1, 2, 4, 5})) << "the records after it are read";
+    ASSERT_EQ(warnings.messages().size(), 1);
+    EXPECT_TRUE(warnings.messages()[0].contains(QStringLiteral("1 damaged record")))
+        << warnings.messages()[0].toStdString();
 }
 
 TEST(PanelScan, ChainFilterTable) {

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,25 @@ TEST(PresenceLock, HeldInProcessIsSeenAndReleaseClearsIt) {
     lock.release();
     EXPECT_FALSE(windowPresent(dirs.localDir(), title));
     EXPECT_TRUE(second.hold(dirs.localDir(), title));
+}
+
+TEST(PresenceLock, AProbeAtTheMomentOfTheHoldDoesNotKeepTheTitle) {
+    TestDataDir dirs;
+    PresenceLock first;
+    ASSERT_TRUE(first.hold(dirs.localDir(), title));
+    first.release();
+    // What windowPresent does, caught in the middle: the probe's shared lock is still on.
+    LockFile probe;
+    ASSERT_TRUE(probe.open(zvpath::join(dirs.localDir(), title + QStringLiteral(".lock")), false));
+    ASSERT_TRUE(probe.tryLock(false));
+    std::thread prober([&probe] {
+        QThread::msleep(10);
+        probe.close();
+    });
+    PresenceLock lock;
+    EXPECT_TRUE(lock.hold(dirs.localDir(), title));
+    prober.join();
+    EXPECT_TRUE(windowPresent(dirs.localDir(), title));
 }
 
 TEST(PresenceLock, VanishesWhenTheHoldingProcessIsKilled) {

@@ -62,10 +62,14 @@ TCrossTable::TCrossTable(HistFilter& filter, const QString& historyPath, QWidget
     ProgressBar1->hide();
     Button1 = new QPushButton(AdvStringGrid1);
     Button1->hide();
-    connect(Button1, &QPushButton::clicked, this, &TCrossTable::Button1Click);
-
-    Poller.setInterval(pollInterval);
-    connect(&Poller, &QTimer::timeout, this, &TCrossTable::PollerTimer);
+    m_run = std::make_unique<StatisticsRun>(
+        m_statistik, *ProgressBar1, *Button1,
+        StatisticsRun::Hooks{.place = [this] { placeoverlay(); },
+                             .finished =
+                                 [this] {
+                                     m_model->setresult(m_statistik.getmatrix(),
+                                                        !Destination1->isChecked());
+                                 }});
     setCaptions();
 }
 
@@ -100,27 +104,13 @@ void TCrossTable::placeoverlay() {
 }
 
 void TCrossTable::startrun() {
-    if (!m_statistik.suspended() || Poller.isActive())
-        return;
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    Button1->show();
-    placeoverlay();
-    Poller.start();
+    // The mode is taken by the job the thread starts next; a running job keeps its own.
     m_statistik.setmode(Destination1->isChecked() ? MatrixKeys::Destinations
                                                   : MatrixKeys::Stations);
-    m_statistik.resume();
+    m_run->start();
 }
 
-void TCrossTable::PollerTimer() {
-    ProgressBar1->setValue(m_statistik.progress());
-    if (!m_statistik.suspended())
-        return;
-    Poller.stop();
-    ProgressBar1->hide();
-    Button1->hide();
-    m_model->setresult(m_statistik.getmatrix(), !Destination1->isChecked());
-}
+void TCrossTable::PollerTimer() { m_run->poll(); }
 
 void TCrossTable::Device1Click(QAction* clicked) {
     Device1->setChecked(clicked == Device1);

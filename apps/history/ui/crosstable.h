@@ -1,9 +1,11 @@
 #pragma once
 
 #include "apps/history/statistics.h"
+#include "apps/history/ui/statisticsrun.h"
 
 #include <QDialog>
-#include <QTimer>
+
+#include <memory>
 
 class CrossTableModel;
 class QAction;
@@ -21,8 +23,6 @@ class TCrossTable : public QDialog {
     Q_OBJECT
 
   public:
-    static constexpr int pollInterval = 200;
-
     TCrossTable(HistFilter& filter, const QString& historyPath, QWidget* parent = nullptr,
                 StatisticsOptions options = {});
     ~TCrossTable() override;
@@ -37,7 +37,7 @@ class TCrossTable : public QDialog {
 
     Statistik& statistik() { return m_statistik; }
     const CrossTableModel& model() const { return *m_model; }
-    bool running() const { return Poller.isActive(); }
+    bool running() const { return m_run->running(); }
 
     QMenuBar* MainMenu1 = nullptr;
     QAction* close1 = nullptr;
@@ -48,7 +48,6 @@ class TCrossTable : public QDialog {
     QTableView* AdvStringGrid1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* Button1 = nullptr;
-    QTimer Poller;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -60,4 +59,5 @@ class TCrossTable : public QDialog {
 
     Statistik m_statistik;
     CrossTableModel* m_model = nullptr;
+    std::unique_ptr<StatisticsRun> m_run;
 };

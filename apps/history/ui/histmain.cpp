@@ -274,8 +274,6 @@ void TMain::buildMenu() {
         if (m_export)
             m_export->Print1Click();
     });
-    for (QAction* item : laterItems)
-        item->setEnabled(false);
 }
 
 void TMain::setCaptions() {
@@ -427,12 +425,15 @@ void TMain::submit(const SearchJob& job) {
 void TMain::requestpage(PageRequest kind, uint32_t position, bool forward) {
     CheckBox1->setChecked(false);
     CheckBox5->setChecked(false);
+    // An export or a statistics job has the history: the grid stays as it is.
+    if (m_jobLock)
+        return;
     m_paging.notefirst();
     submit(m_paging.request(kind, position, forward));
 }
 
 void TMain::refreshpage(bool forced) {
-    if (!m_search)
+    if (!m_search || m_jobLock)
         return;
     if (forced) {
         // The thread takes a start beyond its count as the newest position, counted from the

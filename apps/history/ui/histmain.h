@@ -109,7 +109,6 @@ class TMain : public QMainWindow {
     QTableWidget* AdvStringGrid3 = nullptr; // live device grid
     QAction* Filter1 = nullptr;
     QAction* ColumnSettings1 = nullptr;
-    QList<QAction*> laterItems; // statistics, export and print: not yet available
 
     const TransportModel& model() const { return *m_model; }
     const HistoryPaging& paging() const { return m_paging; }
@@ -118,7 +117,8 @@ class TMain : public QMainWindow {
     THistFilter* filterDialog() const { return m_filterDialog.get(); }
     void Filter1Click();
     void ColumnSettings1Click();
-    // The statistics windows, shown modally one at a time under the job lock.
+    // The statistics windows, shown modally one at a time under the job lock. While the lock is
+    // held by them or by an export, paging requests are dropped.
     void TimeStatistics1Click();
     void CrossTable1Click();
     bool joblock() const { return m_jobLock; }

@@ -88,6 +88,8 @@ TPerformanceStat::TPerformanceStat(const QString& historyPath, const QString& db
     panel->addWidget(Button2, 0, 6, 2, 1);
 
     AdvStringGrid1 = new QTableWidget(0, 15, this);
+    // The small grid font of the main window, so that "100.00%" fits its narrow column.
+    AdvStringGrid1->setFont(QFont(QStringLiteral("Arial"), 8));
     AdvStringGrid1->verticalHeader()->hide();
     AdvStringGrid1->horizontalHeader()->setMinimumHeight(44);
     // Two lines of title in the narrow columns rather than cut words.

@@ -118,10 +118,15 @@ TTimeStatistics::TTimeStatistics(HistFilter& filter, const QString& historyPath,
     layout->addWidget(Chart1);
     Button1 = new QPushButton(this);
     Button1->hide();
-    connect(Button1, &QPushButton::clicked, this, &TTimeStatistics::Button1Click);
-
-    Poller.setInterval(pollInterval);
-    connect(&Poller, &QTimer::timeout, this, &TTimeStatistics::PollerTimer);
+    m_run =
+        std::make_unique<StatisticsRun>(m_statistik, *ProgressBar1, *Button1,
+                                        StatisticsRun::Hooks{.place = [this] { centrebutton(); },
+                                                             .finished =
+                                                                 [this] {
+                                                                     m_results =
+                                                                         m_statistik.getresults();
+                                                                     drawchart();
+                                                                 }});
 }
 
 TTimeStatistics::~TTimeStatistics() = default;
@@ -166,27 +171,9 @@ void TTimeStatistics::clearseries() {
     Series2->clear();
 }
 
-void TTimeStatistics::startrun() {
-    if (!m_statistik.suspended() || Poller.isActive())
-        return;
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    Button1->show();
-    centrebutton();
-    Poller.start();
-    m_statistik.resume();
-}
+void TTimeStatistics::startrun() { m_run->start(); }
 
-void TTimeStatistics::PollerTimer() {
-    ProgressBar1->setValue(m_statistik.progress());
-    if (!m_statistik.suspended())
-        return;
-    Poller.stop();
-    ProgressBar1->hide();
-    Button1->hide();
-    m_results = m_statistik.getresults();
-    drawchart();
-}
+void TTimeStatistics::PollerTimer() { m_run->poll(); }
 
 TimeView TTimeStatistics::view() const {
     if (tag1->isChecked())

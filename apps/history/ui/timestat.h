@@ -2,9 +2,11 @@
 
 #include "apps/history/statistics.h"
 #include "apps/history/timestat.h"
+#include "apps/history/ui/statisticsrun.h"
 
 #include <QDialog>
-#include <QTimer>
+
+#include <memory>
 
 class QAction;
 class QBarSeries;
@@ -25,8 +27,6 @@ class TTimeStatistics : public QDialog {
     Q_OBJECT
 
   public:
-    static constexpr int pollInterval = 200;
-
     TTimeStatistics(HistFilter& filter, const QString& historyPath, QWidget* parent = nullptr,
                     StatisticsOptions options = {});
     ~TTimeStatistics() override;
@@ -43,7 +43,7 @@ class TTimeStatistics : public QDialog {
     const StatisticsResults& results() const { return m_results; }
     TimeView view() const;
     const TimeChart& chart() const { return m_chart; }
-    bool running() const { return Poller.isActive(); }
+    bool running() const { return m_run->running(); }
 
     QMenuBar* MainMenu1 = nullptr;
     QAction* beenden1 = nullptr;
@@ -62,7 +62,6 @@ class TTimeStatistics : public QDialog {
     QValueAxis* RightAxis = nullptr;
     QPushButton* Button1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QTimer Poller;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -77,4 +76,5 @@ class TTimeStatistics : public QDialog {
     StatisticsResults m_results;
     TimeChart m_chart;
     bool m_firstActivation = true;
+    std::unique_ptr<StatisticsRun> m_run;
 };
