@@ -11,24 +11,13 @@ namespace {
 Q_LOGGING_CATEGORY(exportCategory, "zelva.history.export")
 
 constexpr int64_t recordSize = sizeof(transport);
-// Own offsets are 32-bit: no record past them can carry its own.
-constexpr int64_t largestOwnOffset = int64_t{UINT32_MAX} / recordSize * recordSize;
-
-FahrtOptions readerOptions() {
-    FahrtOptions options;
-    // The export only reads: no TAN index, and no pause when an offset is not written yet.
-    options.indexAtInit = false;
-    options.tanIndexSize = 1;
-    options.notYetPause = std::chrono::milliseconds{0};
-    return options;
-}
 
 bool onGrid(uint32_t offset) { return offset != 0 && offset % recordSize == 0; }
 
 } // namespace
 
 ExportScan::ExportScan(const HistFilter& filter, ExportScanOptions options)
-    : m_filter(filter), m_options(options), m_reader(readerOptions()),
+    : m_filter(filter), m_options(options), m_reader(FahrtOptions::readOnly()),
       m_blocks(std::max(options.stepRecords, 1)) {}
 
 void ExportScan::start(const QString& historyPath, const ExportParams& params) {
@@ -39,7 +28,7 @@ void ExportScan::start(const QString& historyPath, const ExportParams& params) {
     const int64_t size = m_blocks.filesize();
     m_last = size < 2 * recordSize
                  ? 0
-                 : std::min((size / recordSize - 1) * recordSize, largestOwnOffset);
+                 : std::min((size / recordSize - 1) * recordSize, largestRecordOffset);
     m_filterRecord = m_filter.snapshot();
     m_filtered = m_filter.active();
     m_resume = recordSize;

@@ -23,14 +23,6 @@ constexpr uint8_t eventLegError = 6;
 constexpr uint8_t eventZoneState = 11;
 constexpr int16_t notCounted = -2;
 
-FahrtOptions readerOptions() {
-    FahrtOptions options;
-    options.indexAtInit = false;
-    options.tanIndexSize = 1;
-    options.notYetPause = std::chrono::milliseconds{0};
-    return options;
-}
-
 bool iserror(int64_t value) { return value == 1 || value == 65 || value == 68; }
 
 // Zone 0 is counted as zone 255, so that entry 0 stays the plant's alone.
@@ -65,7 +57,7 @@ int rangedays(const PerfRange& range) {
 
 PerformanceStat::PerformanceStat(const QString& historyPath, const QString& dbdir,
                                  PerfOptions options)
-    : m_historyPath(historyPath), m_options(options), m_reader(readerOptions()),
+    : m_historyPath(historyPath), m_options(options), m_reader(FahrtOptions::readOnly()),
       m_eventFiles(dbdir) {}
 
 double PerformanceStat::peakoverlap(double a, double b, double peakStart, double peakEnd) {

@@ -11,8 +11,6 @@ namespace {
 Q_LOGGING_CATEGORY(statisticsCategory, "zelva.history.statistics")
 
 constexpr int64_t recordSize = sizeof(transport);
-constexpr int64_t largestOwnOffset =
-    int64_t{std::numeric_limits<uint32_t>::max()} / recordSize * recordSize;
 
 } // namespace
 
@@ -30,10 +28,9 @@ void StatisticsScan::runjob(MatrixKeys mode, const std::atomic<bool>& stop) {
     m_snapshot = m_filter.snapshot();
 
     const int64_t size = std::max<int64_t>(m_reader.filesize(), 0);
-    // The last whole record; a record still in writing beyond it waits for the next job. Own
-    // offsets are 32-bit: no record past them can carry its own.
+    // The last whole record; a record still in writing beyond it waits for the next job.
     const int64_t last = std::min(size < 2 * recordSize ? 0 : (size / recordSize - 1) * recordSize,
-                                  largestOwnOffset);
+                                  largestRecordOffset);
     if (last == 0) {
         m_progress.store(100);
         return;

@@ -13,24 +13,13 @@ namespace {
 Q_LOGGING_CATEGORY(viewerCategory, "zelva.history.viewer")
 
 constexpr int64_t recordSize = sizeof(transport);
-// Own offsets are 32-bit: no record past them can carry its own.
-constexpr int64_t largestOwnOffset = int64_t{UINT32_MAX} / recordSize * recordSize;
-
-FahrtOptions readerOptions() {
-    FahrtOptions options;
-    // The viewer only reads: no TAN index, and no pause when an offset is not written yet.
-    options.indexAtInit = false;
-    options.tanIndexSize = 1;
-    options.notYetPause = std::chrono::milliseconds{0};
-    return options;
-}
 
 bool onGrid(uint32_t offset) { return offset % recordSize == 0; }
 
 } // namespace
 
 TransportSearch::TransportSearch(HistFilter& filter, SearchOptions options)
-    : m_filter(filter), m_options(options), m_reader(readerOptions()),
+    : m_filter(filter), m_options(options), m_reader(FahrtOptions::readOnly()),
       m_blocks(options.blockRecords) {}
 
 void TransportSearch::openhistory(const QString& path) {
@@ -61,7 +50,7 @@ bool TransportSearch::buildindex(bool filtered, const std::atomic<bool>& stop) {
             m_index.assign(1, 0);
         return false;
     }
-    const int64_t last = std::min(static_cast<int64_t>(total) * recordSize, largestOwnOffset);
+    const int64_t last = std::min(static_cast<int64_t>(total) * recordSize, largestRecordOffset);
     const uint64_t skippedBefore = m_blocks.skippedrecords();
     bool rebuilt = false;
     for (;;) {

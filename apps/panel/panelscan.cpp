@@ -4,15 +4,6 @@
 
 namespace {
 
-FahrtOptions chainOptions() {
-    FahrtOptions options;
-    // The chain filter reads single records at their offsets; it needs no TAN index, and a
-    // missing record ends its walk at once instead of holding the thread.
-    options.indexAtInit = false;
-    options.notYetPause = std::chrono::milliseconds(0);
-    return options;
-}
-
 bool readAt(TZVFahrt& file, uint32_t offset, transport& record) {
     return file.readfahrt(record, FahrtReadMode::AtOffset, HistoryOffset{offset}) == ZvResult::Done;
 }
@@ -70,7 +61,7 @@ bool filterchain(const transport& record, TZVFahrt& chain) {
     return true;
 }
 
-PanelScan::PanelScan(const QString& copyPath) : m_chain(chainOptions()) {
+PanelScan::PanelScan(const QString& copyPath) : m_chain(FahrtOptions::readOnly()) {
     m_reader.open(copyPath);
     m_chain.init(copyPath);
 }

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+// Own offsets are 32-bit: no record past this one can carry its own, so no pass reads beyond it.
+inline constexpr int64_t largestRecordOffset =
+    int64_t{UINT32_MAX} / int64_t{sizeof(transport)} * int64_t{sizeof(transport)};
+
 // Reads a history file forward from a given record to its end, many records per transfer, and
 // hands the records out one by one. It checks each record as TZVFahrt's First and Next do: a
 // record whose own offset differs from its position is damaged and stepped over (counted in

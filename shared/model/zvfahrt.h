@@ -43,6 +43,16 @@ struct FahrtOptions {
     std::chrono::milliseconds notYetPause{50};
     // init reads the whole file into the TAN index; otherwise the first append does.
     bool indexAtInit = true;
+
+    // For a program that only reads the history: no TAN index, and no pause when an offset is
+    // not written yet.
+    static FahrtOptions readOnly() {
+        FahrtOptions options;
+        options.indexAtInit = false;
+        options.tanIndexSize = 1;
+        options.notYetPause = std::chrono::milliseconds{0};
+        return options;
+    }
 };
 
 // Appends, rewrites and reads the 108-byte transport records of one history file, and keeps the
