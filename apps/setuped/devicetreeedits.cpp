@@ -95,6 +95,8 @@ SlotIndex DeviceTree::newnode(SlotIndex parent, uint8_t typ, uint8_t cc, uint16_
     Slot& s = m_state.slots[at(*free)];
     std::memset(&s.cache.record, 0, sizeof s.cache.record);
     std::memset(&m_state.devicegfx[at(*free)], 0, sizeof(gfxdata));
+    // Until the user unticks it, a new node is drawn in the 3D view.
+    m_state.devicegfx[at(*free)].exist3d = 1;
     s.cache.record.typ = typ;
     s.cache.record.cc = cc;
     s.cache.record.devnr = devnr;
@@ -352,6 +354,7 @@ std::optional<SlotIndex> DeviceTree::newzone(std::optional<SlotIndex> selected) 
         const uint8_t cc = rec(target).cc;
         m_state.zones[number].cc = cc;
         m_state.zones[number].zone = number;
+        m_state.zonegfx[number].exist3d = 1;
         const SlotIndex slot = newnode(target, zone, cc, makeDeviceId(number, zoneHeadAddress));
         normalize(m_state.slots[at(slot)].cache);
         created = slot;

@@ -50,9 +50,7 @@ const FieldTable& gfxFields() {
 } // namespace
 
 void writegfx(IniDocument& setup, const QString& section, const gfxdata& record) {
-    gfxdata drawn = record;
-    drawn.exist3d = 1;
-    writeFields(setup, section, gfxFields(), reinterpret_cast<const std::byte*>(&drawn));
+    writeFields(setup, section, gfxFields(), reinterpret_cast<const std::byte*>(&record));
 }
 
 gfxdata readgfx(const IniDocument& setup, const QString& section) {

@@ -80,20 +80,13 @@ SetupFileState TSetup::loaddevices() {
 
 void TSetup::fillusers(const IniDocument& setup) {
     m_count = 0;
-    bool loading = true;
     for (int n = 0; n < userCount; ++n) {
         user record = setupfile::defaultuser(static_cast<uint16_t>(n));
-        loading = loading && setupfile::readuser(setup, record);
-        m_held[n] = loading;
-        if (!loading) {
-            m_users[n] = setupfile::defaultuser(static_cast<uint16_t>(n));
-            continue;
-        }
-        m_users[n] = std::move(record);
+        m_held[n] = setupfile::readuser(setup, record);
+        m_users[n] =
+            m_held[n] ? std::move(record) : setupfile::defaultuser(static_cast<uint16_t>(n));
         if (m_users[n].valid)
             m_count = n + 1;
-        else
-            loading = false;
     }
 }
 

@@ -25,8 +25,8 @@ class TSetup {
     // Users, then devices, from one reading of the file. Missing: both tables are empty.
     // Unreadable or FolderMissing: both tables stay as they were.
     SetupFileState loadsetup();
-    // Users 0, 1, ... up to the first one that is absent or not valid (itself loaded when it is
-    // there); the slots behind it stay empty, whatever the file holds for them.
+    // Every user slot of the file: a slot that is absent or not valid is passed over, not the end
+    // of the users, so that the user table shows, and its save keeps, a user behind a gap.
     SetupFileState loadusers();
     // The sections of the device index up to its "End" (1023 at most) whose `typ` is above 10,
     // the plant's devices, into slots 1, 2, ...; a device id listed twice maps to the later one.
@@ -40,8 +40,8 @@ class TSetup {
     int usercount() const { return m_count; }
     // Packs the valid users to the front, orders them by destination (as unsigned numbers, so
     // none comes last), numbers them by slot and writes them into the setup file under its
-    // lock. A slot whose user was never loaded (one behind the first gap of the file) is not
-    // written, so that user stays in the file. False, with the reason in `error`, when the file
+    // lock. A slot the file does not hold as that user (absent, or numbered otherwise) and that
+    // nothing was stored in is not written, so its section stays as it was. False, with the reason in `error`, when the file
     // could not be written; nothing is written when it is there but could not be read.
     bool saveusers(QString* error = nullptr);
 

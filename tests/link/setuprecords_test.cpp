@@ -289,24 +289,25 @@ TEST(GfxRecord, SectionWithoutAny3DKeyReadsAsNotDrawnWithTheDefaultPositions) {
     EXPECT_EQ(read.gfxname[0], 0);
 }
 
-TEST(GfxRecord, WrittenNodeIsDrawnAndEveryOtherFieldComesBack) {
-    SetupPlant plant;
-    auto record = patterned<gfxdata>();
-    record.exist3d = 0;
-    record.useBMP = 1;
-    record.useName = 0;
+TEST(GfxRecord, EveryFieldComesBackAsWrittenTheDrawnFlagToo) {
     const QString name = QStringLiteral("Labor Süd 中");
-    std::memset(record.gfxname, 0, sizeof record.gfxname);
-    std::memcpy(record.gfxname, name.utf16(), sizeof(char16_t) * name.size());
-    std::memset(record.spare418, 0, sizeof record.spare418);
     const QString section = QStringLiteral("DevCC05Z012S003");
-    writegfx(plant.setup(), section, record);
+    for (const uint8_t drawn : {uint8_t{0}, uint8_t{1}}) {
+        SetupPlant plant;
+        auto record = patterned<gfxdata>();
+        record.exist3d = drawn;
+        record.useBMP = 1;
+        record.useName = 0;
+        std::memset(record.gfxname, 0, sizeof record.gfxname);
+        std::memcpy(record.gfxname, name.utf16(), sizeof(char16_t) * name.size());
+        std::memset(record.spare418, 0, sizeof record.spare418);
+        writegfx(plant.setup(), section, record);
 
-    EXPECT_EQ(value(plant.setup(), section, "exist3d"), QStringLiteral("True"));
-    EXPECT_EQ(value(plant.setup(), section, "gfxname"), name);
-    auto expected = record;
-    expected.exist3d = 1;
-    EXPECT_TRUE(sameBytes(readgfx(plant.setup(), section), expected));
+        EXPECT_EQ(value(plant.setup(), section, "exist3d"),
+                  drawn ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(value(plant.setup(), section, "gfxname"), name);
+        EXPECT_TRUE(sameBytes(readgfx(plant.setup(), section), record)) << int{drawn};
+    }
 }
 
 TEST(GfxRecord, NameKeepsItsFirst30Characters) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace setupfile;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -90,27 +91,21 @@ template <typename Load> SetupFileState withoutDescriptors(Load load) {
 
 } // namespace
 
-TEST_F(SetupTables, UsersLoadUpToTheFirstGap) {
-    writeUsers(dir, {validUser(0, 0x10, u"Anna"), validUser(1, 0x11, u"Bert"),
-                     validUser(3, 0x13, u"Dora")});
-    EXPECT_EQ(setup.loadsetup(), SetupFileState::Loaded);
-    EXPECT_EQ(setup.usercount(), 2);
-    EXPECT_EQ(setup.getuser(1).name, u"Bert");
-    EXPECT_FALSE(setup.getuser(2).valid);
-    EXPECT_FALSE(setup.getuser(3).valid);
-    EXPECT_EQ(setup.getuser(3).name, u"");
-}
-
-TEST_F(SetupTables, InvalidUserAtTheGapIsLoadedAndEndsTheLoad) {
+TEST_F(SetupTables, EveryUserSlotOfTheFileLoadsGapsPassedOver) {
     user gone = validUser(1, 0x11, u"Bert", 0x0C07);
     gone.valid = false;
-    writeUsers(dir, {validUser(0, 0x10, u"Anna"), gone, validUser(2, 0x12, u"Cleo")});
-    setup.loadsetup();
-    EXPECT_EQ(setup.usercount(), 1);
-    EXPECT_EQ(setup.getuser(1).name, u"Bert");
+    writeUsers(dir, {validUser(0, 0x10, u"Anna"), gone, validUser(3, 0x13, u"Dora"),
+                     validUser(7, 0x17, u"Gina")});
+    EXPECT_EQ(setup.loadsetup(), SetupFileState::Loaded);
+    EXPECT_EQ(setup.usercount(), 8);
+    EXPECT_EQ(setup.getuser(3).name, u"Dora");
+    EXPECT_EQ(setup.getuser(7).name, u"Gina");
+    EXPECT_FALSE(setup.getuser(2).valid);
     EXPECT_EQ(setup.getuser(2).name, u"");
-    // The device lookup passes over nothing, valid or not.
+    // The invalid user is loaded as it stands; the device lookup passes over nothing.
+    EXPECT_FALSE(setup.getuser(1).valid);
     EXPECT_EQ(setup.getuserbydev(0x0C07).name, u"Bert");
+    EXPECT_EQ(setup.getuserbydest(0x17).name, u"Gina");
 }
 
 TEST_F(SetupTables, UserSlotsOutsideTheTableAreItsEnds) {
@@ -188,36 +183,25 @@ TEST_F(SetupTables, UserGivenUpIsStoredOnceMoreAsNotValid) {
     EXPECT_TRUE(readBack(dir, 0).valid);
 }
 
-TEST_F(SetupTables, SavingNeverOverwritesAUserThatWasNotLoaded) {
-    user gap = validUser(1, 0x11, u"Bert");
-    gap.valid = false;
-    writeUsers(dir, {validUser(0, 0x10, u"Anna"), gap, validUser(2, 0x12, u"Hidden", 0x0C02)});
+TEST_F(SetupTables, UsersTypedInBesideAUserBehindAGapAreSavedBesideIt) {
+    writeUsers(dir, {validUser(0, 0x10, u"Anna"), validUser(2, 0x12, u"Carl", 0x0C02)});
     setup.loadsetup();
-    ASSERT_EQ(setup.usercount(), 1);
-    ASSERT_TRUE(setup.saveusers());
-
-    const user hidden = readBack(dir, 2);
-    EXPECT_TRUE(hidden.valid);
-    EXPECT_EQ(hidden.name, u"Hidden");
-    EXPECT_EQ(hidden.dev, 0x0C02);
-    EXPECT_EQ(readBack(dir, 0).name, u"Anna");
-}
-
-TEST_F(SetupTables, UsersStoredBehindTheGapAreAllSaved) {
-    user gap = validUser(1, 0x11, u"Bert");
-    gap.valid = false;
-    writeUsers(dir, {validUser(0, 0x10, u"Anna"), gap});
-    setup.loadsetup();
-    setup.setuser(5, validUser(5, 0x15, u"Fritz"));
-    setup.setuser(6, validUser(6, 0x16, u"Gabi"));
+    // The rows the user table shows free: 1 and 3.
+    ASSERT_FALSE(setup.getuser(1).valid);
+    ASSERT_TRUE(setup.getuser(2).valid);
+    setup.setuser(1, validUser(1, 0x15, u"Fritz"));
+    setup.setuser(3, validUser(3, 0x16, u"Gabi"));
     ASSERT_TRUE(setup.saveusers());
 
     TSetup reloaded(dir.dataDir(), TLanguage::instance());
     reloaded.loadsetup();
-    ASSERT_EQ(reloaded.usercount(), 3);
-    EXPECT_EQ(reloaded.getuser(0).name, u"Anna");
-    EXPECT_EQ(reloaded.getuser(1).name, u"Fritz");
-    EXPECT_EQ(reloaded.getuser(2).name, u"Gabi");
+    ASSERT_EQ(reloaded.usercount(), 4);
+    QStringList names;
+    for (int n = 0; n < 4; ++n)
+        names << QString::fromStdU16String(reloaded.getuser(n).name);
+    EXPECT_EQ(names, QStringList({u"Anna"_s, u"Carl"_s, u"Fritz"_s, u"Gabi"_s}));
+    EXPECT_EQ(reloaded.getuser(1).dev, 0x0C02);
+    EXPECT_FALSE(reloaded.getuser(4).valid);
 }
 
 TEST_F(SetupTables, SaveIntoAnUnreachableFolderFailsWithItsReason) {
@@ -444,15 +428,18 @@ TEST_F(SetupTables, ReloadForgetsUsersTheFileNoLongerGives) {
                      validUser(2, 0x12, u"Cleo", 0x0C03)});
     setup.loadsetup();
     ASSERT_EQ(setup.getuserbydev(0x0C03).name, u"Cleo");
-    user gap = validUser(1, 0x11, u"Bert");
-    gap.valid = false;
-    writeUsers(dir, {gap});
+    user gone = validUser(2, 0x12, u"Cleo", 0x0C03);
+    gone.valid = false;
+    writeUsers(dir, {gone});
+    ASSERT_TRUE(SystemSetupFile::edit(dir.dataDir(), [](IniDocument& setup) {
+        // A section that no longer holds user 1.
+        setup.writeInteger(QStringLiteral("user1"), QStringLiteral("usrnr"), 7);
+    }));
     setup.loadsetup();
     EXPECT_EQ(setup.usercount(), 1);
-    // Cleo is behind the gap now: the device lookup, which passes over no slot, must not find
-    // her from the earlier load.
-    EXPECT_EQ(setup.getuserbydev(0x0C03).usrnr, 65535);
-    EXPECT_EQ(setup.getuser(2).name, u"");
+    EXPECT_EQ(setup.getuser(1).name, u"");
+    EXPECT_FALSE(setup.getuser(2).valid);
+    EXPECT_FALSE(setup.getuserbydest(0x12).valid);
 }
 
 TEST_F(SetupTables, MissingSetupFileEmptiesTheTables) {

@@ -82,6 +82,7 @@ class SetupTreeFiles : public TreeFixture {
         dialogs.answer({"2"});
         ASSERT_TRUE(tree.newbuilding());
         gfxdata drawn{};
+        drawn.exist3d = 1;
         drawn.pos3dx = 123;
         tree.storegfx(4, 12, drawn);
         drawn.pos3dx = 456;
@@ -156,6 +157,24 @@ TEST_F(SetupTreeFiles, LoadingTheSavedFileGivesTheSameTree) {
     EXPECT_EQ(tree.getgfx(20, slotnumber(slot(u"Z12 S3"_s))).pos3dx, 456);
     EXPECT_EQ(tree.getzone(12).cc, 1);
     EXPECT_EQ(tree.getcc(1).cc, 1);
+}
+
+TEST_F(SetupTreeFiles, ANewNodeIsDrawnAndOneTakenOutOfThe3DViewStaysOut) {
+    const SlotIndex zone = addzone(addcc(1), 12);
+    const SlotIndex station = adddevice(nc(zone), 20, 3);
+    EXPECT_EQ(tree.getgfx(4, 12).exist3d, 1);
+    gfxdata hidden = tree.getgfx(20, slotnumber(station));
+    EXPECT_EQ(hidden.exist3d, 1);
+    hidden.exist3d = 0;
+    tree.storegfx(20, slotnumber(station), hidden);
+    ASSERT_TRUE(file().save(tree));
+    EXPECT_EQ(value(u"DevCC01Z012S003"_s, u"exist3d"_s), u"False"_s);
+    EXPECT_EQ(value(u"DevCC01Z012D254"_s, u"exist3d"_s), u"True"_s);
+
+    tree.beginload();
+    ASSERT_TRUE(file().load(tree));
+    EXPECT_EQ(tree.getgfx(20, slotnumber(slot(u"Z12 S3"_s))).exist3d, 0);
+    EXPECT_EQ(tree.getgfx(4, 12).exist3d, 1);
 }
 
 TEST_F(SetupTreeFiles, NodesWithoutTheirParentWaitUnderTheRootAndAreSavedAsWhatTheyAre) {

@@ -284,6 +284,23 @@ TEST_F(UsersTable, SortAndSaveWritesThePackedUsersInDestinationOrderAndFillsAgai
     EXPECT_EQ(other.usercount(), 4);
 }
 
+TEST_F(UsersTable, AUserBehindAGapIsShownAndKeptBySortAndSave) {
+    writeusers({someone(0, 0x10, u"Anna"), someone(2, 0x30, u"Carl")});
+    load();
+    EXPECT_EQ(cell(2, Name), u"Carl"_s);
+    EXPECT_TRUE(checked(2, Valid));
+    // Two new users typed into the first free rows the table shows.
+    grid->edittext(1, Name, u"Dora"_s);
+    grid->edittext(3, Name, u"Emil"_s);
+    ASSERT_TRUE(grid->sortandsave());
+    QStringList names;
+    for (uint16_t n = 0; n < 4; ++n)
+        names << QString::fromStdU16String(stored(n).name);
+    names.sort();
+    EXPECT_EQ(names, QStringList({u"Anna"_s, u"Carl"_s, u"Dora"_s, u"Emil"_s}));
+    EXPECT_EQ(setup->usercount(), 4);
+}
+
 TEST_F(UsersTable, AFailedSaveSaysWhyAndKeepsTheEditsInMemory) {
     writeusers({someone(0, 30, u"Thirty")});
     load();
