@@ -98,9 +98,10 @@ bool hasDataFolder(const properties& settings) {
     return settings.dirs.dbdir != QStringView(settingsfiles::noFolder);
 }
 
+// An empty entry counts as none: it would otherwise be a password that accepts nothing.
 QString readPassword(const IniDocument& setup, const StoredPassword& entry) {
-    return setup.readString(sectionProgram, QString::fromUtf16(entry.key),
-                            QString::fromUtf16(entry.builtIn));
+    const QString value = setup.readString(sectionProgram, QString::fromUtf16(entry.key), {});
+    return value.isEmpty() ? QString::fromUtf16(entry.builtIn) : value;
 }
 
 // A password kept in the file as plain text (written by hand, or before hashing) is written back
@@ -320,8 +321,13 @@ bool TSettings::writesetupfile(QString* error) {
         settingsfiles::setupPath(r.dirs.dbdir),
         [&](IniDocument& setup) {
             setup.writeString(sectionProgram, QStringLiteral("Headline"), r.headline);
-            setup.writeString(sectionProgram, QString::fromUtf16(password0Entry.key),
-                              firstPassword);
+            // None is known before the first save of a new installation: the entry then stays
+            // as the file has it, and its built-in value still applies.
+            if (firstPassword.isEmpty())
+                hashPlainPassword(setup, password0Entry);
+            else
+                setup.writeString(sectionProgram, QString::fromUtf16(password0Entry.key),
+                                  firstPassword);
             hashPlainPassword(setup, password1Entry);
             hashPlainPassword(setup, serviceEntry);
             hashPlainPassword(setup, masterEntry);

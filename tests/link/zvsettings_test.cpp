@@ -291,6 +291,28 @@ TEST_F(Settings, DefaultFirstPasswordIsWrittenHashedOnTheFirstSave) {
     EXPECT_EQ(settings.record().passwords[password0], *stored);
 }
 
+TEST_F(Settings, FirstSaveOfANewInstallationWritesNoEmptyPassword) {
+    // A new installation: no data folder yet, so no setup file and no passwords were read.
+    settings.getproperties();
+    ASSERT_EQ(settings.record().passwords[password0], QString());
+    settings.record().dirs.dbdir = pc.dir.dataDir();
+    settings.record().com[3] = ComPort{2};
+    ASSERT_TRUE(settings.save(nullptr));
+    EXPECT_EQ(pc.setupValue(u"Program"_s, u"password0"_s), std::nullopt);
+    EXPECT_TRUE(gatePasswordAccepted(u"zqv"_s, settings.record()));
+}
+
+TEST_F(Settings, AnEmptyPasswordEntryReadsAsNone) {
+    writeOnlineIni();
+    pc.writeSetup(
+        {u"[Program]"_s, u"password0="_s, u"password1="_s, u"password2="_s, u"passwordmaster="_s});
+    const properties p = settings.getproperties();
+    EXPECT_EQ(p.passwords[password0], u"zqv"_s);
+    EXPECT_EQ(p.passwords[password1], u"lumotravia"_s);
+    EXPECT_EQ(p.passwords[servicePassword], u"fesok"_s);
+    EXPECT_EQ(p.masterpassword, u"qobyl"_s);
+}
+
 TEST_F(Settings, HashedPasswordIsWrittenBackAsItIs) {
     writeOnlineIni();
     const QString hash = hashPassword(u"eins"_s);
