@@ -2,6 +2,7 @@
 
 #include "apps/panel/panellog.h"
 #include "platform/zvpath.h"
+#include "shared/link/passwordcheck.h"
 #include "shared/link/smtppassword.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/inidocument.h"
@@ -34,8 +35,10 @@ void readPanelOptions(const QString& path, PanelOptions& options) {
     options.timeout = ini.readInteger(program, QStringLiteral("Timeout"), 0);
     options.dirs.dbdir =
         ini.readString(program, QStringLiteral("Datafolder"), QStringLiteral("none"));
-    options.password =
-        codepwd(ini.readString(program, QStringLiteral("Password"), QString()), false);
+    // A file written before hashing holds the password in its reversible form: it is taken as
+    // plain text and hashed at the next save.
+    const QString password = ini.readString(program, QStringLiteral("Password"), QString());
+    options.password = isPasswordHash(password) ? password : codepwd(password, false);
     options.statname = ini.readString(program, QStringLiteral("Statname"), QStringLiteral(" - "));
     options.extconfirm = ini.readBool(program, QStringLiteral("ExtConfirm"), false);
     options.autoconfirm = ini.readBool(program, QStringLiteral("AutoConfirm"), false);
@@ -81,13 +84,15 @@ void readPanelOptions(const QString& path, PanelOptions& options) {
 }
 
 bool writePanelOptions(const QString& path, const PanelOptions& options, QString* error) {
+    // Hashed before the file is locked: the hash takes a while by design.
+    const QString password = storedPassword(options.password);
     return IniDocument::update(
         path,
         [&](IniDocument& ini) {
             ini.writeInteger(program, QStringLiteral("Language"), options.language);
             ini.writeInteger(program, QStringLiteral("Timeout"), options.timeout);
             ini.writeString(program, QStringLiteral("Datafolder"), options.dirs.dbdir);
-            ini.writeString(program, QStringLiteral("Password"), codepwd(options.password, true));
+            ini.writeString(program, QStringLiteral("Password"), password);
             ini.writeString(program, QStringLiteral("Statname"), options.statname);
             int i = 0;
             for (; i < static_cast<int>(options.destinations.size()) &&
@@ -118,7 +123,7 @@ bool writePanelOptions(const QString& path, const PanelOptions& options, QString
             ini.writeBool(program, QStringLiteral("AutoConfirm"), options.autoconfirm);
             ini.writeInteger(program, QStringLiteral("AutoConfirmTime"), options.autoconfirmtime);
         },
-        error);
+        error, IniDocument::NewFile::Private);
 }
 
 void TOptions::takefolders() {

@@ -25,7 +25,9 @@ struct PanelOptions {
     static constexpr int autoConfirmDefault = 48;
 
     zvdirectorys dirs; // dbdir: "none" when not set
-    QString password;  // kept and saved; nothing in the panel asks for it
+    // Kept and saved; nothing in the panel asks for it. A salted hash (passwordcheck.h), or the
+    // plain text of a file written before hashing, which the next save stores hashed.
+    QString password;
     QString statname = QStringLiteral(" - ");
     uint8_t language = 255;
     int32_t timeout = 0;                          // read and written back only

@@ -11,7 +11,10 @@ bool folderOfFileExists(const QString& path) { return QFileInfo(path).absoluteDi
 
 } // namespace
 
-SystemSetupFile::SystemSetupFile(const QString& dataFolder) : m_path(path(dataFolder)) {}
+SystemSetupFile::SystemSetupFile(const QString& dataFolder) : m_path(path(dataFolder)) {
+    // It holds the password hashes.
+    m_document.setNewFile(IniDocument::NewFile::Private);
+}
 
 QString SystemSetupFile::path(const QString& dataFolder) {
     return zvpath::join(dataFolder, systemSetupFileName.toString());
@@ -50,5 +53,5 @@ bool SystemSetupFile::savesetup() {
 
 bool SystemSetupFile::edit(const QString& dataFolder,
                            const std::function<void(IniDocument&)>& change, QString* error) {
-    return IniDocument::update(path(dataFolder), change, error);
+    return IniDocument::update(path(dataFolder), change, error, IniDocument::NewFile::Private);
 }

@@ -113,15 +113,6 @@ void hashPlainPassword(IniDocument& setup, const StoredPassword& entry) {
         setup.writeString(sectionProgram, key, hashPassword(value));
 }
 
-// Creates a missing file without access for other users; an existing file is left as it is.
-// A failure here is reported by the save that follows.
-void createPrivately(const QString& path) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
-        file.close();
-}
-
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -263,7 +254,6 @@ bool TSettings::writesettingsfile(QString* error) {
                             .arg(QString::fromUtf16(settingsfiles::settingsFileName)));
         return false;
     }
-    createPrivately(path);
     bool online = false;
     const bool written = IniDocument::update(
         path,
@@ -307,7 +297,7 @@ bool TSettings::writesettingsfile(QString* error) {
             ini.writeBool(sectionOthers, QStringLiteral("transparent"), r.transparent);
             ini.writeBool(sectionExists, sectionExists, r.exists);
         },
-        error);
+        error, IniDocument::NewFile::Private);
     r.onlinepc = online;
     return written;
 }
@@ -337,7 +327,7 @@ bool TSettings::writesetupfile(QString* error) {
             }
             setup.writeInteger(sectionOthers, QStringLiteral("trtimeerror"), r.trtimeerror);
         },
-        error);
+        error, IniDocument::NewFile::Private);
 }
 
 properties TSettings::getproperties() {

@@ -80,6 +80,7 @@ SetupFileState TSetup::loaddevices() {
 
 void TSetup::fillusers(const IniDocument& setup) {
     m_count = 0;
+    m_userschanged = false;
     for (int n = 0; n < userCount; ++n) {
         user record = setupfile::defaultuser(static_cast<uint16_t>(n));
         m_held[n] = setupfile::readuser(setup, record);
@@ -123,6 +124,7 @@ void TSetup::setuser(int n, const user& record) {
     m_users[slot].usrnr = static_cast<uint16_t>(slot);
     m_held[slot] = true;
     m_count = std::max(m_count, slot + 1);
+    m_userschanged = true;
 }
 
 bool TSetup::saveusers(QString* error) {
@@ -151,7 +153,7 @@ bool TSetup::saveusers(QString* error) {
     }
     for (int n = 0; n < userCount; ++n)
         m_users[n].usrnr = static_cast<uint16_t>(n);
-    return SystemSetupFile::edit(
+    const bool saved = SystemSetupFile::edit(
         m_dataFolder,
         [this](IniDocument& setup) {
             for (int n = 0; n < userCount; ++n) {
@@ -160,6 +162,9 @@ bool TSetup::saveusers(QString* error) {
             }
         },
         error);
+    if (saved)
+        m_userschanged = false;
+    return saved;
 }
 
 user TSetup::finduser(const user& templ) const {

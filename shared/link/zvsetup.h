@@ -38,11 +38,14 @@ class TSetup {
     void setuser(int n, const user& record);
     // The slots from 0 up to the last one that holds a valid user.
     int usercount() const { return m_count; }
+    // A user was stored since the users were last loaded or saved.
+    bool userschanged() const { return m_userschanged; }
     // Packs the valid users to the front, orders them by destination (as unsigned numbers, so
     // none comes last), numbers them by slot and writes them into the setup file under its
     // lock. A slot the file does not hold as that user (absent, or numbered otherwise) and that
-    // nothing was stored in is not written, so its section stays as it was. False, with the reason in `error`, when the file
-    // could not be written; nothing is written when it is there but could not be read.
+    // nothing was stored in is not written, so its section stays as it was. False, with the reason
+    // in `error`, when the file could not be written; nothing is written when it is there but could
+    // not be read.
     bool saveusers(QString* error = nullptr);
 
     // The lookups by destination look at the valid users only: an invalid slot is passed over,
@@ -78,6 +81,7 @@ class TSetup {
     std::vector<user> m_users;
     // The slot holds what was loaded from the file or stored by setuser, so it may be written.
     std::vector<bool> m_held;
+    bool m_userschanged = false;
     int m_count = 0;
     std::vector<zvdevice> m_devices;
     std::vector<uint16_t> m_slotOfDevice;

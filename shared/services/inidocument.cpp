@@ -198,14 +198,26 @@ bool IniDocument::save() {
         m_error = QStringLiteral("%1 could not be read, so it is not overwritten.").arg(m_path);
         return false;
     }
+    // Compared as it is written: a file that would come out the same is left in place, so that
+    // programs on other PCs that watch it see no replacement.
+    QFile old(m_path);
+    const bool existed = old.open(QIODevice::ReadOnly);
+    bool same = existed;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
         return false;
     }
+    // A file that exists keeps its mode (the save file takes it over); a new one that holds
+    // secrets is for its owner and group alone.
+    if (!existed && m_newFile == NewFile::Private)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup);
     QByteArray chunk;
     chunk.reserve(writeChunk + 4096);
     const auto flush = [&] {
+        if (same)
+            same = old.read(chunk.size()) == chunk;
         const bool written = file.write(chunk) == chunk.size();
         chunk.resize(0); // keeps the buffer for the next piece
         return written;
@@ -221,6 +233,10 @@ bool IniDocument::save() {
     });
     if (written)
         written = flush();
+    if (written && same && old.atEnd()) {
+        file.cancelWriting();
+        return true;
+    }
     // Without a commit the temporary file goes away and the old file stays as it was.
     if (!written || !file.commit()) {
         m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
@@ -292,7 +308,7 @@ bool IniDocument::writeString(const QString& section, const QString& key, const 
 }
 
 bool IniDocument::update(const QString& path, const std::function<void(IniDocument&)>& edit,
-                         QString* error) {
+                         QString* error, NewFile newFile) {
     const auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;
@@ -302,6 +318,7 @@ bool IniDocument::update(const QString& path, const std::function<void(IniDocume
     if (!lock.isLocked())
         return fail(lock.errorString());
     IniDocument document;
+    document.setNewFile(newFile);
     if (!document.open(path) && document.m_unreadable)
         return fail(document.errorString());
     edit(document);

@@ -22,6 +22,10 @@
 // thread at a time, for reads too: the first lookup in a section builds that section's index.
 class IniDocument {
   public:
+    // Who may read a file that a save creates: everyone the folder lets in, or, for a file that
+    // holds passwords, its owner and group alone. A file that exists keeps its mode.
+    enum class NewFile : uint8_t { Shared, Private };
+
     static constexpr QStringView formatSection = u"FormatCheck";
     static constexpr QStringView formatKey = u"TestString";
     static constexpr QStringView formatValue = u"TestString-äöüß-中国";
@@ -32,8 +36,10 @@ class IniDocument {
     bool open(const QString& path);
     // Writes the format entry, then the whole document to the path given to open(), through a
     // temporary file in the same folder that replaces the old file only once it is complete.
-    // False when the file could not be written; the old file is then unchanged.
+    // A file that already holds exactly these bytes is not replaced. False when the file could
+    // not be written; the old file is then unchanged.
     bool save();
+    void setNewFile(NewFile newFile) { m_newFile = newFile; }
     // Why the last open() or save() failed, for the user.
     const QString& errorString() const { return m_error; }
     const QString& path() const { return m_path; }
@@ -78,7 +84,7 @@ class IniDocument {
     // loads the file, lets `edit` change it and saves it. False with a reason in `error` when the
     // lock, the load of an existing file or the save failed.
     static bool update(const QString& path, const std::function<void(IniDocument&)>& edit,
-                       QString* error = nullptr);
+                       QString* error = nullptr, NewFile newFile = NewFile::Shared);
 
   private:
     // The count of lines that held characters which had to become blanks.
@@ -90,6 +96,7 @@ class IniDocument {
     QString m_path;
     QString m_error;
     bool m_unreadable = false; // the file exists but open() could not read it
+    NewFile m_newFile = NewFile::Shared;
 };
 
 // The value conversions of the ini files, shared with code that holds such texts elsewhere.

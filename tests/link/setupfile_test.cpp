@@ -6,10 +6,12 @@
 #include "tests/support/testdatadir.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace setupfile;
 
@@ -93,6 +95,28 @@ TEST(SetupFile, MissingFileReadsAsAnEmptyPlantAndTheFirstSaveCreatesIt) {
     ASSERT_TRUE(file.savesetup()) << file.lasterror().toStdString();
     EXPECT_EQ(fileBytes(zvpath::join(dir.dataDir(), QStringLiteral("ZV2XSystemSetup.zvw"))),
               "[DeviceIndex]\r\nTyp=1\r\n" + setupFormatEntry);
+}
+
+TEST(SetupFile, ANewFileHoldingThePasswordHashesIsForOwnerAndGroup) {
+    const mode_t mask = ::umask(022);
+    TestDataDir dir;
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+    };
+    const QString path = SystemSetupFile::path(dir.dataDir());
+    ASSERT_TRUE(SystemSetupFile::edit(dir.dataDir(), [](IniDocument& setup) {
+        setup.writeString(QStringLiteral("Program"), QStringLiteral("Headline"),
+                          QStringLiteral("A"));
+    }));
+    EXPECT_EQ(modeOf(path), 0640U);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    SystemSetupFile file(dir.dataDir());
+    ASSERT_EQ(file.opensetup(), SetupFileState::Loaded);
+    writesetupversion(file.document());
+    ASSERT_TRUE(file.savesetup());
+    EXPECT_EQ(modeOf(path), 0644U);
+    ::umask(mask);
 }
 
 TEST(SetupFile, FileWithoutDeviceIndexListsNothing) {

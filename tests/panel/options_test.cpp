@@ -1,9 +1,15 @@
 #include "apps/panel/optionsinput.h"
 #include "apps/panel/panellayout.h"
 #include "apps/panel/paneloptions.h"
+#include "shared/link/passwordcheck.h"
+#include "shared/link/smtppassword.h"
 #include "tests/support/testdatadir.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,7 +46,7 @@ TEST(PanelOptionsFile, RoundTripKeepsEveryValueAndFairOffsetReadsZero) {
     back.fairoffset = 9;
     readPanelOptions(path, back);
     EXPECT_EQ(back.dirs.dbdir, o.dirs.dbdir);
-    EXPECT_EQ(back.password, "geheim");
+    EXPECT_TRUE(passwordMatches("geheim", back.password));
     EXPECT_EQ(back.statname, "Labor 3");
     EXPECT_EQ(back.language, 1);
     EXPECT_EQ(back.timeout, 7);
@@ -55,9 +61,52 @@ TEST(PanelOptionsFile, RoundTripKeepsEveryValueAndFairOffsetReadsZero) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_FALSE(text.contains("geheim")) << "the password is stored in its coded form";
+    EXPECT_FALSE(text.contains("geheim"));
+    EXPECT_TRUE(text.contains("Password=$pbkdf2-sha256$")) << "stored as a salted hash";
     EXPECT_TRUE(text.contains("dest3=0xFFFFFFFF"));
     EXPECT_TRUE(text.contains("messeoffset=5"));
+}
+
+TEST(PanelOptionsFile, APasswordInTheOldReversibleFormReadsAndIsHashedAtTheNextSave) {
+    TestDataDir dir;
+    const QString path = panelOptionsPath(dir.localDir());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Program]\r\nPassword=" + codepwd("alt", true).toUtf8() + "\r\n");
+    file.close();
+    PanelOptions o;
+    readPanelOptions(path, o);
+    EXPECT_TRUE(passwordMatches("alt", o.password));
+    ASSERT_TRUE(writePanelOptions(path, o));
+    PanelOptions back;
+    readPanelOptions(path, back);
+    EXPECT_TRUE(isPasswordHash(back.password));
+    EXPECT_TRUE(passwordMatches("alt", back.password));
+    // A hash read is written back as it is.
+    ASSERT_TRUE(writePanelOptions(path, back));
+    PanelOptions again;
+    readPanelOptions(path, again);
+    EXPECT_EQ(again.password, back.password);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST(PanelOptionsFile, ANewFileIsForOwnerAndGroupAndAnExistingOneKeepsItsMode) {
+    const mode_t mask = ::umask(022);
+    TestDataDir dir;
+    const QString path = panelOptionsPath(dir.localDir());
+    PanelOptions o;
+    o.password = "geheim";
+    ASSERT_TRUE(writePanelOptions(path, o));
+    EXPECT_EQ(modeOf(path), 0640U);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    o.statname = "Labor 4";
+    ASSERT_TRUE(writePanelOptions(path, o));
+    EXPECT_EQ(modeOf(path), 0600U);
+    ::umask(mask);
 }
 
 TEST(PanelOptionsFile, InvalidDeviceEntriesAreDroppedAndListsEndAtTheirTerminator) {

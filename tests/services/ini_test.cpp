@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -593,4 +594,27 @@ TEST(IniFile, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
               QStringList{QStringLiteral("ZV2X.ini")});
+}
+
+TEST(IniFile, ASaveThatChangesNoByteLeavesTheFileInPlace) {
+    TestDataDir dir;
+    const QString path =
+        dir.writeFile(QStringLiteral("Data/ZV2X.ini"), "[S]\r\nk=1\r\n" + testEntry);
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t before = inode();
+    ASSERT_TRUE(IniDocument::update(path, [](IniDocument& ini) {
+        ini.writeInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
+    }));
+    EXPECT_EQ(inode(), before);
+    // One byte more, one byte less, one byte other: each is a change that is written.
+    for (const int value : {10, 2, 0}) {
+        ASSERT_TRUE(IniDocument::update(path, [&](IniDocument& ini) {
+            ini.writeInteger(QStringLiteral("S"), QStringLiteral("k"), value);
+        }));
+        EXPECT_EQ(readBytes(path), "[S]\r\nk=" + QByteArray::number(value) + "\r\n" + testEntry);
+    }
+    EXPECT_NE(inode(), before);
 }

@@ -1,5 +1,8 @@
 #include "apps/setuped/ui/setupedmain.h"
 
+#include "apps/setuped/ui/usersform.h"
+#include "apps/setuped/userscolumns.h"
+
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
 #include "shared/link/systemsetupfile.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -136,6 +140,46 @@ TEST_F(MainWindow, TheEndWhileTheTreeWindowIsOpenOffersUnsavedChangesForSaving) 
     EXPECT_TRUE(
         fileContent(SystemSetupFile::path(data.dataDir())).contains("Dev0001=DevCC04Z000S000"));
     EXPECT_FALSE(main->deved().isVisible());
+}
+
+TEST_F(MainWindow, TheEndWhileTheUserTableIsOpenOffersItsUnsavedUsersForSaving) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    dialogs.confirmations = {true};
+    QTimer::singleShot(200, main.get(), [&] {
+        QTableWidget& grid = *main->users().Grid;
+        grid.setCurrentCell(0, userscolumns::Name);
+        grid.item(0, userscolumns::Name)->setText(u"Anna"_s);
+        mainProgram.release();
+    });
+    main->Button2->click(); // returns once the end closed the user table
+    ASSERT_TRUE(runUntilEnded(3000));
+    EXPECT_EQ(dialogs.questions, QStringList{u"Save the changes to the system setup?"_s});
+    TSetup saved(data.dataDir(), language);
+    saved.loadusers();
+    EXPECT_EQ(saved.getuser(0).name, u"Anna");
+    EXPECT_TRUE(saved.getuser(0).valid);
+    EXPECT_FALSE(main->users().isVisible());
+}
+
+TEST_F(MainWindow, UsersTheUserDoesNotWantAreNotSavedAndNothingUnchangedIsAskedFor) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    start();
+    main->users().show();
+    QCoreApplication::processEvents();
+    main->users().Grid->item(0, userscolumns::Name)->setText(u"Anna"_s);
+    main->close();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_FALSE(QFile::exists(SystemSetupFile::path(data.dataDir())));
+
+    ended = false;
+    dialogs.questions.clear();
+    main.reset();
+    start();
+    main->close();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
 TEST_F(MainWindow, ChangesTheUserDoesNotWantAreNotSaved) {

@@ -1,6 +1,7 @@
 #include "apps/panel/ui/optionsdialog.h"
 
 #include "apps/panel/optionsinput.h"
+#include "shared/link/passwordcheck.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/languagechooser.h"
@@ -200,7 +201,8 @@ void TOptionsDialog::showoptions() {
     ButtonedEdit1->setText(o.dirs.dbdir);
     LabeledEdit1->setText(o.dirs.progdir);
     LabeledEdit2->setText(o.dirs.localdir);
-    Edit2->setText(o.password);
+    // The stored password is never shown, not even as its length.
+    Edit2->clear();
     Edit3->setText(o.statname);
     for (int r = 0; r < destinationRows; ++r)
         setText(*AdvStringGrid1, r, 0,
@@ -252,7 +254,10 @@ void TOptionsDialog::Button1Click() {
     }
     PanelOptions o = m_options.getoptions();
     o.dirs.dbdir = folder;
-    o.password = Edit2->text();
+    const QString typed = Edit2->text();
+    // Nothing typed keeps the password; typing the one it is keeps its stored form.
+    if (!typed.isEmpty() && !passwordMatches(typed, o.password))
+        o.password = hashPassword(typed);
     o.statname = Edit3->text();
 
     sortgrid(*AdvStringGrid1, 0, 0);

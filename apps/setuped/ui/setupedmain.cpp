@@ -144,8 +144,12 @@ void TMain::LoadDeviceCache() {
 
 void TMain::closeEvent(QCloseEvent* event) {
     Timer1->stop();
-    if (m_deved.treechanged() && m_deved.dialogs().confirm(m_language.gettext(tx::saveChanges)) &&
-        !m_deved.Button4Click()) {
+    // The users live in the setup file too: one question covers the tree and the user table.
+    const bool treechanged = m_deved.treechanged();
+    const bool userschanged = m_users->changed();
+    if ((treechanged || userschanged) &&
+        m_deved.dialogs().confirm(m_language.gettext(tx::saveChanges)) &&
+        ((treechanged && !m_deved.Button4Click()) || (userschanged && !m_users->sortandsave()))) {
         // The error box said why; the editor stays, so the changes can still be saved.
         event->ignore();
         Timer1->start();

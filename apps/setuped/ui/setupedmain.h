@@ -18,7 +18,8 @@ class TreeDialogs;
 // The setup editor's main window: a small launcher for the tree window and the user table, the
 // holder of the device cache, and the watch on the main program: once a second it ends the
 // editor when the main program is gone and tells the tree window whether the 3D view runs.
-// Closing it ends the program; unsaved changes of the tree are offered for saving first.
+// Closing it ends the program; unsaved changes of the tree and of the user table are offered
+// for saving first.
 //
 // While it exists it holds the presence "ZV20SetupEd", by which the 3D view knows that the
 // editor runs.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/link/zvsetup.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,7 +17,6 @@ class QPrinter;
 class QTableWidget;
 class QTableWidgetItem;
 class TLanguage;
-class TSetup;
 class UsersGrid;
 
 // The user table window: the users of the plant in a grid of 1024 rows, every edit taken back
@@ -56,6 +57,8 @@ class TUsers : public QDialog {
 
     // Menu Sort and Save; an error box names the reason when the file was not written.
     bool sortandsave();
+    // Users edited or downloaded and not saved yet.
+    bool changed() const { return m_setup && m_setup->userschanged(); }
     // The exports and the printout without their file and print dialogs; false (0 pages) with
     // the reason in `error`.
     bool exportcsv(const QString& path, QString* error = nullptr);
