@@ -119,8 +119,7 @@ class Plant {
     }
 
     bool historyWhole() const {
-        return m_scan->historyCounts().appendsLost == 0 &&
-               m_scan->historyCounts().rewritesLost == 0 &&
+        return m_scan->historyCounts().failedWrites == 0 &&
                QFileInfo(zvpath::join(m_data, historyFileName())).size() ==
                    int64_t{sizeof(transport)} * (1 + 2 * m_tick * tickEvents / eventsPerTransport);
     }

@@ -17,8 +17,9 @@ constexpr int64_t largestOffset = canPositionOffsetMask / recordSize * recordSiz
 
 } // namespace
 
-CanLogWriter::CanLogWriter(const QString& dataFolder)
-    : m_folder(zvpath::folder(zvpath::join(zvpath::folder(dataFolder), canDataFolderName()))) {}
+CanLogWriter::CanLogWriter(const QString& dataFolder, TickClock clock)
+    : m_folder(zvpath::folder(zvpath::join(zvpath::folder(dataFolder), canDataFolderName()))),
+      m_clock(std::move(clock)) {}
 
 bool CanLogWriter::openHourOf(double time) {
     const int64_t hour = hourNumber(time);
@@ -39,15 +40,41 @@ bool CanLogWriter::openHourOf(double time) {
 
 ZvResult CanLogWriter::lose(const canmsg20& record, const char* why) {
     ++m_lost;
-    qCWarning(lcCanLog).noquote()
-        << QStringLiteral("record of line %1, zone %2, command %3 at %4 not logged: %5 (%6 lost)")
-               .arg(canLine(record))
-               .arg(record.zone)
-               .arg(record.command)
-               .arg(toQDateTime(record.time).toString(Qt::ISODateWithMs))
-               .arg(QString::fromLatin1(why))
-               .arg(m_lost);
+    const bool wasWritable = writable();
+    if (m_losses.fail(m_clock())) {
+        if (wasWritable)
+            qCWarning(lcCanLog).noquote()
+                << QStringLiteral(
+                       "record of line %1, zone %2, command %3 at %4 not logged: %5 (%6 lost)")
+                       .arg(canLine(record))
+                       .arg(record.zone)
+                       .arg(record.command)
+                       .arg(toQDateTime(record.time).toString(Qt::ISODateWithMs))
+                       .arg(QString::fromLatin1(why))
+                       .arg(m_lost);
+        else
+            qCWarning(lcCanLog).noquote()
+                << QStringLiteral("%1 more records not logged, the last: %2 (%3 lost)")
+                       .arg(m_losses.unlogged())
+                       .arg(QString::fromLatin1(why))
+                       .arg(m_lost);
+    }
+    if (wasWritable && m_onWritableChanged)
+        m_onWritableChanged(false);
     return ZvResult::Refused;
+}
+
+void CanLogWriter::landed() {
+    const auto now = m_clock();
+    if (!m_losses.succeed(now))
+        return;
+    qCWarning(lcCanLog).noquote()
+        << QStringLiteral("records reach the log again; %1 were lost in %2 s (%3 lost)")
+               .arg(m_losses.failures())
+               .arg(std::chrono::duration_cast<std::chrono::seconds>(m_losses.lasted(now)).count())
+               .arg(m_lost);
+    if (m_onWritableChanged)
+        m_onWritableChanged(true);
 }
 
 ZvResult CanLogWriter::writecanlog(canmsg20& record) {
@@ -85,6 +112,7 @@ ZvResult CanLogWriter::writecanlog(canmsg20& record) {
         return lose(record, "write failed");
     }
     record = out;
+    landed();
     return ZvResult::Done;
 }
 

@@ -7,6 +7,7 @@ CommPorts::CommPorts(const PortTable& table, CommNoticeRelay* relay) : m_count(t
     for (int k = 0; k < m_count; ++k) {
         m_comms[k] = std::make_unique<TZComm>(relay);
         m_comms[k]->properties() = table.lineProperties(portAt(k));
+        m_comms[k]->setSendWait(TZComm::untilWritten);
     }
 }
 
@@ -37,4 +38,14 @@ void CommPorts::closeport(PortIndex port) {
     m_comms[portNumber(port)]->CloseConnection();
     if (m_onClosed)
         m_onClosed(port);
+}
+
+LineTake CommPorts::queueLine(PortIndex port, const QByteArray& line) {
+    if (!isportopen(port) || line.isEmpty() || line.size() > TZComm::maxQueuedLineBytes)
+        return LineTake::Closed;
+    TZComm& comm = *m_comms[portNumber(port)];
+    if (comm.queueLine(line))
+        return LineTake::Taken;
+    // An open port refuses a line it could carry only while its queue has no room.
+    return LineTake::Full;
 }

@@ -83,7 +83,13 @@ void GatewayProgram::startupTick() {
     }
 
     m_link.init(m_settings.dirs.dbdir, LinkMode::Viewer);
-    m_log = std::make_unique<CanLogWriter>(m_settings.dirs.dbdir);
+    m_log = std::make_unique<CanLogWriter>(m_settings.dirs.dbdir, m_clock);
+    // Records are lost while the folder cannot be written: the front window comes up to say so.
+    m_log->setOnWritableChanged([this](bool writable) {
+        Q_EMIT dataFolderWritableChanged(writable);
+        if (!writable)
+            showFront(true);
+    });
     m_sendFiles = std::make_unique<SendFileReader>(m_settings.dirs.dbdir);
     m_sendFiles->clearsendfiles();
 
@@ -134,9 +140,9 @@ void GatewayProgram::wireSendPath() {
     // The port's own queue, which returns at once: a line held by flow control holds only its
     // port, and its outcome comes through the port's lineSent.
     hooks.writeLine = [this](int port, const QByteArray& line) {
-        if (port < 0 || port >= m_table.count() || !m_ports->isportopen(portAt(port)))
-            return false;
-        return m_ports->comm(portAt(port)).queueLine(line).has_value();
+        if (port < 0 || port >= m_table.count())
+            return LineTake::Closed;
+        return m_ports->queueLine(portAt(port), line);
     };
     hooks.writeLog = [this](canmsg20& record) { m_log->writecanlog(record); };
     hooks.giveUp = [this](int port) {

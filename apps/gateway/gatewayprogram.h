@@ -91,6 +91,9 @@ class GatewayProgram : public QObject, private WatchdogHost {
     uint32_t sentCount() const { return m_send ? m_send->sentCount() : 0; }
     uint32_t failedCount() const { return m_send ? m_send->failedCount() : 0; }
     bool alertShown() const { return m_alertShown; }
+    // False while records do not reach the message log in the shared data folder (a full disk,
+    // a share gone read-only), from the first lost record until one is written again.
+    bool dataFolderWritable() const { return !m_log || m_log->writable(); }
 
     // The front window tells when the user closed it, so that the watchdog's next quiet passes
     // and the popup switch see it as it is.
@@ -102,6 +105,7 @@ class GatewayProgram : public QObject, private WatchdogHost {
     void portStateChanged();
     void frontRequested(bool show);
     void alertRequested(bool show);
+    void dataFolderWritableChanged(bool writable);
     void aboutToEnd();
     void finished(int exitCode);
 

@@ -3,6 +3,7 @@
 #include "apps/gateway/ui/bivexfront.h"
 #include "platform/terminationsignals.h"
 #include "shared/services/language.h"
+#include "shared/services/ui/languagechooser.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ BivexFrontSource frontSource(const GatewayProgram& program) {
     source.counters = [&program] {
         return SendCounters{program.sentCount(), program.failedCount()};
     };
+    source.dataFolderWritable = [&program] { return program.dataFolderWritable(); };
     return source;
 }
 
@@ -29,6 +31,7 @@ BivexFrontSource frontSource(const GatewayProgram& program) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    installLanguageNoticeBox();
 
     GatewayProgram program;
     TerminationSignals stopSignals;
@@ -44,6 +47,8 @@ int main(int argc, char* argv[]) {
     TBivexFront front(frontSource(program), TLanguage::instance());
     QObject::connect(&program, &GatewayProgram::portsReady, &front, &TBivexFront::refresh);
     QObject::connect(&program, &GatewayProgram::portStateChanged, &front, &TBivexFront::refresh);
+    QObject::connect(&program, &GatewayProgram::dataFolderWritableChanged, &front,
+                     &TBivexFront::refresh);
     QObject::connect(&program, &GatewayProgram::frontRequested, &front, [&front](bool show) {
         if (!show) {
             front.hide();

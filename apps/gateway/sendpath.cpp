@@ -21,6 +21,7 @@ bool SendPath::isPcMessage(const canmsg20& m) {
 }
 
 void SendPath::sendnext() {
+    drainAll();
     resendIfDue();
     // Zones that take telegrams back to back get them all in one tick; a loop, not nested calls.
     for (;;) {
@@ -63,6 +64,9 @@ SendPath::Outcome SendPath::send(canmsg20& record) {
     }
     if (m_echo.waiting())
         return {SendStep::Waiting};
+    if (route->port >= 0 && route->port < maxGatewayPorts &&
+        m_backlog[static_cast<size_t>(route->port)].size() >= maxBacklogLines)
+        return {SendStep::Held};
 
     canmsg20 sent = record;
     if ((sent.flags & canFlagExtended) == 0) {
@@ -84,8 +88,8 @@ SendPath::Outcome SendPath::send(canmsg20& record) {
         return {SendStep::NotWritten, options};
     }
     const bool echoAwaited = options == resendZoneOptions;
-    if (!queueLine(route->port, line, echoAwaited)) {
-        countFailed("port refused the line");
+    if (!offerLine(route->port, {line, echoAwaited})) {
+        countFailed("port not open");
         return {SendStep::NotWritten, options};
     }
     if (echoAwaited)
@@ -105,8 +109,8 @@ void SendPath::resendIfDue() {
     case EchoWait::Due::Nothing:
         return;
     case EchoWait::Due::Resend:
-        // A resend the port refuses counts like one that got no echo.
-        queueLine(m_echo.port(), m_echo.line(), true);
+        // A resend the port does not take counts like one that got no echo.
+        offerLine(m_echo.port(), {m_echo.line(), true});
         return;
     case EchoWait::Due::GiveUp:
         countFailed("no echo after the resends");
@@ -115,11 +119,55 @@ void SendPath::resendIfDue() {
     }
 }
 
-bool SendPath::queueLine(int port, const QByteArray& line, bool echoAwaited) {
-    if (port < 0 || port >= maxGatewayPorts || !m_hooks.writeLine(port, line))
+bool SendPath::offerLine(int port, const Line& line) {
+    if (port < 0 || port >= maxGatewayPorts)
         return false;
-    m_open[static_cast<size_t>(port)].push_back(echoAwaited);
-    return true;
+    std::deque<Line>& backlog = m_backlog[static_cast<size_t>(port)];
+    // Behind the lines that wait already, so that the port's lines keep their order.
+    if (!backlog.empty()) {
+        backlog.push_back(line);
+        return true;
+    }
+    switch (m_hooks.writeLine(port, line.text)) {
+    case LineTake::Taken:
+        m_open[static_cast<size_t>(port)].push_back(line.echoAwaited);
+        return true;
+    case LineTake::Full:
+        backlog.push_back(line);
+        return true;
+    case LineTake::Closed:
+        return false;
+    }
+    return false;
+}
+
+void SendPath::drain(int port) {
+    std::deque<Line>& backlog = m_backlog[static_cast<size_t>(port)];
+    while (!backlog.empty()) {
+        switch (m_hooks.writeLine(port, backlog.front().text)) {
+        case LineTake::Taken:
+            m_open[static_cast<size_t>(port)].push_back(backlog.front().echoAwaited);
+            backlog.pop_front();
+            continue;
+        case LineTake::Full:
+            return;
+        case LineTake::Closed:
+            // Closed without a word to the send path: what waited for it fails now.
+            dropLines(port);
+            return;
+        }
+    }
+}
+
+void SendPath::drainAll() {
+    for (int port = 0; port < maxGatewayPorts; ++port)
+        drain(port);
+}
+
+size_t SendPath::backlog(int port) const {
+    if (port < 0 || port >= maxGatewayPorts)
+        return 0;
+    return m_backlog[static_cast<size_t>(port)].size();
 }
 
 void SendPath::onLineSent(int port, bool written) {
@@ -133,15 +181,26 @@ void SendPath::onLineSent(int port, bool written) {
     open.pop_front();
     if (!written)
         lineFailed(echoAwaited);
+    else if (m_failures.failing() && m_hooks.steadyNow() - m_lastFailure >= FailureRun::countEvery)
+        endFailures();
+    drain(port);
 }
 
 void SendPath::onPortClosed(int port) {
     if (port < 0 || port >= maxGatewayPorts)
         return;
+    dropLines(port);
+}
+
+void SendPath::dropLines(int port) {
     std::deque<bool> open;
     open.swap(m_open[static_cast<size_t>(port)]);
+    std::deque<Line> backlog;
+    backlog.swap(m_backlog[static_cast<size_t>(port)]);
     for (const bool echoAwaited : open)
         lineFailed(echoAwaited);
+    for (const Line& line : backlog)
+        lineFailed(line.echoAwaited);
 }
 
 void SendPath::lineFailed(bool echoAwaited) {
@@ -153,8 +212,30 @@ void SendPath::lineFailed(bool echoAwaited) {
 
 void SendPath::countFailed(const char* why) {
     ++m_failed;
+    const auto now = m_hooks.steadyNow();
+    m_lastFailure = now;
+    if (!m_failures.fail(now))
+        return;
+    if (m_failures.unlogged() == m_failures.failures())
+        qCWarning(sendPathCategory).noquote()
+            << QStringLiteral("telegram not sent (%1), %2 failed in all")
+                   .arg(QLatin1StringView(why))
+                   .arg(m_failed);
+    else
+        qCWarning(sendPathCategory).noquote()
+            << QStringLiteral("%1 more telegrams not sent, the last: %2; %3 failed in all")
+                   .arg(m_failures.unlogged())
+                   .arg(QLatin1StringView(why))
+                   .arg(m_failed);
+}
+
+void SendPath::endFailures() {
+    const auto now = m_hooks.steadyNow();
+    if (!m_failures.succeed(now))
+        return;
     qCWarning(sendPathCategory).noquote()
-        << QStringLiteral("telegram not sent (%1), %2 failed in all")
-               .arg(QLatin1StringView(why))
-               .arg(m_failed);
+        << QStringLiteral("telegrams go out again; %1 not sent in %2 s")
+               .arg(m_failures.failures())
+               .arg(std::chrono::duration_cast<std::chrono::seconds>(m_failures.lasted(now))
+                        .count());
 }

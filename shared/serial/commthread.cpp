@@ -199,7 +199,9 @@ bool TCommThread::startHead() {
     if (m_sendQueue.empty())
         return false;
     const Outgoing& next = m_sendQueue.front();
-    m_head = {true, next.id, next.bytes, 0, Clock::now() + next.allowance};
+    const Clock::time_point deadline =
+        next.allowance == noDeadline ? Clock::time_point::max() : Clock::now() + next.allowance;
+    m_head = {true, next.id, next.bytes, 0, deadline};
     return true;
 }
 
@@ -256,7 +258,7 @@ bool TCommThread::sendLines(bool lineGone) {
 }
 
 int TCommThread::sendTimeout() const {
-    if (!m_head.started)
+    if (!m_head.started || m_head.deadline == Clock::time_point::max())
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_head.deadline - Clock::now());
     return static_cast<int>(

@@ -29,7 +29,9 @@ enum class LineId : quint64 {};
 // vanished adapter holds only this thread, never the owner that serves other ports. Lines go
 // out one after the other, each whole: a line counts as written once the driver has taken its
 // last byte, and as failed when that has not happened by its deadline, which starts when the
-// line reaches the head of the queue. The outcome of every line goes into an outcome list, and
+// line reaches the head of the queue, or at once when the line has gone. A line queued with
+// noDeadline waits for the port as long as the line is there: flow control may hold it for any
+// time, and it still goes out whole. The outcome of every line goes into an outcome list, and
 // `notify` tells the owner of it as it does of arriving bytes.
 //
 // Life cycle: constructed (not running), start() (at low priority), Terminate(), destroyed by
@@ -47,6 +49,8 @@ class TCommThread : public QThread {
     // this saves three wake-ups in four on a busy line. A line to send or a close ends the
     // wait at once.
     static constexpr std::chrono::milliseconds gatherTime{1};
+    // The allowance of a line that has no deadline.
+    static constexpr std::chrono::milliseconds noDeadline = std::chrono::milliseconds::max();
 
     struct LineOutcome {
         LineId id;
@@ -79,7 +83,8 @@ class TCommThread : public QThread {
     void discard();
 
     // Owner's thread: appends a line to the send queue; false when it is empty or would pass a
-    // bound. `allowance` is how long the line may take once it is at the head of the queue.
+    // bound. `allowance` is how long the line may take once it is at the head of the queue, or
+    // noDeadline.
     bool queueLine(LineId id, const QByteArray& line, std::chrono::milliseconds allowance);
     // Owner's thread: lines queued whose outcome is not yet known, the one being written included.
     qsizetype pendingLines() const;

@@ -278,8 +278,11 @@ std::optional<LineId> TZComm::queueLine(const QByteArray& line) {
     if (!m_connected || line.size() > maxQueuedLineBytes)
         return std::nullopt;
     const LineId id{m_lastLineId + 1};
-    if (!m_thread->queueLine(id, line,
-                             m_sendWait + lineTime(m_properties, static_cast<int>(line.size()))))
+    const std::chrono::milliseconds allowance =
+        m_sendWait == untilWritten
+            ? untilWritten
+            : m_sendWait + lineTime(m_properties, static_cast<int>(line.size()));
+    if (!m_thread->queueLine(id, line, allowance))
         return std::nullopt;
     m_lastLineId = static_cast<quint64>(id);
     return id;
@@ -292,14 +295,35 @@ void TZComm::MessageCOMM(uint64_t connection) {
     if (!current())
         return;
     for (const TCommThread::LineOutcome& outcome : m_thread->takeOutcomes()) {
-        if (!outcome.written)
-            qCWarning(lcSerial).nospace() << "line " << static_cast<quint64>(outcome.id) << " on "
-                                          << m_properties.Port.constData() << " not sent; "
-                                          << outcome.bytesOut << " of its bytes reach the line";
+        tellOutcome(outcome);
         Q_EMIT lineSent(this, outcome.id, outcome.written);
         if (!current())
             return; // the handler closed the port, which drops the remaining outcomes
     }
     if (m_thread->noticeDue())
         Q_EMIT dataAvailable(this);
+}
+
+void TZComm::tellOutcome(const TCommThread::LineOutcome& outcome) {
+    const auto now = FailureRun::Clock::now();
+    if (outcome.written) {
+        if (m_unsentLines.succeed(now))
+            qCWarning(lcSerial).nospace()
+                << "lines go out on " << m_properties.Port.constData() << " again; "
+                << m_unsentLines.failures() << " were not sent in "
+                << std::chrono::duration_cast<std::chrono::seconds>(m_unsentLines.lasted(now))
+                       .count()
+                << " s";
+        return;
+    }
+    if (!m_unsentLines.fail(now))
+        return;
+    if (m_unsentLines.unlogged() == m_unsentLines.failures())
+        qCWarning(lcSerial).nospace() << "line " << static_cast<quint64>(outcome.id) << " on "
+                                      << m_properties.Port.constData() << " not sent; "
+                                      << outcome.bytesOut << " of its bytes reach the line";
+    else
+        qCWarning(lcSerial).nospace()
+            << m_unsentLines.unlogged() << " more lines on " << m_properties.Port.constData()
+            << " not sent, " << m_unsentLines.failures() << " since the first";
 }

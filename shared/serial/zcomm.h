@@ -4,6 +4,7 @@
 #include "shared/serial/commproperties.h"
 #include "shared/serial/commthread.h"
 #include "shared/serial/lineerrors.h"
+#include "shared/services/failurerun.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -30,12 +31,15 @@
 // or by a vanished adapter holds nothing but its own port. Lines go out in order, each whole;
 // lineSent tells the owner of each one, written once the driver has taken all of it, failed
 // when it was not by its deadline (sendWait plus its time on the wire, counted from when it
-// reached the head of the queue) or the line has gone. A failed line never costs an earlier
-// line its tail: whatever of it the driver holds is discarded only when nothing else is held
-// with it; otherwise that head of the line still goes out, and lineSent says how many bytes.
-// CloseConnection drops the lines still queued and the outcomes not yet told, and says how
-// many in a warning; no lineSent arrives for them, so an owner counts its lines still open
-// as not sent when it closes.
+// reached the head of the queue) or the line has gone. With sendWait untilWritten a line has no
+// deadline: however long flow control holds it, it goes out whole once the port takes bytes
+// again, and fails only when the line has gone. A failed line never costs an earlier line its
+// tail: whatever of it the driver holds is discarded only when nothing else is held with it;
+// otherwise that head of the line still goes out, and lineSent says how many bytes. Failed
+// lines are told in the log as a run: the first at once, then a count at most once a minute,
+// and the next written line ends the run. CloseConnection drops the lines still queued and the
+// outcomes not yet told, and says how many in a warning; no lineSent arrives for them, so an
+// owner counts its lines still open as not sent when it closes.
 class TZComm : public QObject {
     Q_OBJECT
 
@@ -43,6 +47,8 @@ class TZComm : public QObject {
     // How long a write may take beyond the time its bytes need on the wire before it counts as
     // failed.
     static constexpr std::chrono::milliseconds writeWait{2000};
+    // The send wait of lines that wait for the port as long as the line is there.
+    static constexpr std::chrono::milliseconds untilWritten = TCommThread::noDeadline;
 
     // How many lines, and how many bytes in all, one port's send queue holds.
     static constexpr qsizetype maxQueuedLines = TCommThread::maxQueuedLines;
@@ -102,8 +108,8 @@ class TZComm : public QObject {
     std::optional<LineId> queueLine(const QByteArray& line);
     // Lines queued whose outcome has not been told yet.
     qsizetype pendingLines() const;
-    // How long a queued line may take beyond its time on the wire; writeWait unless set. Lines
-    // take the value they are queued with.
+    // How long a queued line may take beyond its time on the wire; writeWait unless set, or
+    // untilWritten. Lines take the value they are queued with.
     std::chrono::milliseconds sendWait() const { return m_sendWait; }
     void setSendWait(std::chrono::milliseconds wait) { m_sendWait = wait; }
 
@@ -124,6 +130,7 @@ class TZComm : public QObject {
     void MessageCOMM(uint64_t connection);
     bool modemLine(unsigned long request, int line);
     void releasePort();
+    void tellOutcome(const TCommThread::LineOutcome& outcome);
 
     CommNoticeRelay* m_relay;
     CommProperties m_properties;
@@ -136,4 +143,5 @@ class TZComm : public QObject {
     std::chrono::milliseconds m_sendWait = writeWait;
     quint64 m_lastLineId = 0;
     LineErrors m_lineErrors;
+    FailureRun m_unsentLines;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -83,7 +84,9 @@ class FrontWindow : public ::testing::Test {
     std::vector<GatewayPortView> ports;
     SendCounters counters{200, 3};
     QStringList shown;
-    TBivexFront front{BivexFrontSource{[this] { return ports; }, [this] { return counters; }},
+    bool writable = true;
+    TBivexFront front{BivexFrontSource{[this] { return ports; }, [this] { return counters; },
+                                       [this] { return writable; }},
                       TLanguage::instance()};
 };
 
@@ -172,10 +175,36 @@ TEST_F(FrontWindow, PlacementDefaultsAndIsKeptInTheGatewaysFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("[BivexFront]"));
 
-    TBivexFront again{BivexFrontSource{[this] { return ports; }, [this] { return counters; }},
+    TBivexFront again{BivexFrontSource{[this] { return ports; }, [this] { return counters; }, {}},
                       TLanguage::instance()};
     again.show();
     EXPECT_EQ(again.geometry().size(), QSize(600, 400));
+}
+
+// Records are lost while the shared data folder cannot be written: the window says so above the
+// lines, in a dead line's colours, until writes succeed again.
+TEST_F(FrontWindow, ABarSaysTheDataFolderCannotBeWrittenForAsLongAsThatLasts) {
+    front.show();
+    EXPECT_FALSE(front.dataFolderBar().isVisible());
+
+    writable = false;
+    front.refresh();
+    ASSERT_TRUE(front.dataFolderBar().isVisible());
+    EXPECT_EQ(front.dataFolderBar().text(), text(38));
+    EXPECT_LE(front.dataFolderBar().sizeHint().width(), front.width()) << "the text does not fit";
+    const QImage bar = front.dataFolderBar().grab().toImage();
+    const QColor left = bar.pixelColor(2, bar.height() / 2);
+    const QColor right = bar.pixelColor(bar.width() - 3, bar.height() / 2);
+    EXPECT_EQ(left, QColor(0xD0, 0, 0)) << left.name().toStdString();
+    EXPECT_EQ(right.red(), 0xFF) << right.name().toStdString();
+    EXPECT_EQ(right.green(), 0);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER)));
+    front.refresh();
+    EXPECT_TRUE(front.grab().save(QStringLiteral(SCREENSHOT_FOLDER "/bivexfront_datafolder.png")));
+
+    writable = true;
+    front.refresh();
+    EXPECT_FALSE(front.dataFolderBar().isVisible());
 }
 
 TEST_F(FrontWindow, Screenshot) {

@@ -4,10 +4,12 @@
 #include "shared/model/logfilename.h"
 #include "shared/model/zvdatetime.h"
 #include "tests/gateway/canlogrecords.h"
+#include "tests/link/smalldisk.h"
 #include "tests/support/capturedwarnings.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testdatadir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,59 @@ TEST(CanLogWriter, FileWhoseEndNoLongerFitsThePositionWordRefusesTheRecord) {
     ASSERT_TRUE(QFile::resize(path, full - recordSize));
     EXPECT_EQ(writer.writecanlog(m), ZvResult::Done);
     EXPECT_EQ(canOffset(m), full - recordSize);
+}
+
+// The data folder fills up: every record is lost until there is room again. The log says so
+// once, then counts at most once a minute, then tells the end with how long it lasted; the
+// writer's state says so from the first lost record to the next one on file.
+TEST(CanLogWriter, AFullDiskIsToldOnceThenCountedThenItsEndAndShownMeanwhile) {
+    const TestDataDir dir;
+    const QString folder = zvpath::join(dir.dataDir(), canDataFolderName());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallDisk disk(folder, 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system can be mounted only with the right to mount";
+    ASSERT_TRUE(disk.fillLeaving(0));
+
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::time_point{} + 1000s;
+    CanLogWriter writer(dir.dataDir(), [&now] { return now; });
+    std::vector<bool> changes;
+    writer.setOnWritableChanged([&changes](bool writable) { changes.push_back(writable); });
+    CapturedWarnings warnings("zelva.gateway.log");
+
+    for (int k = 0; k < 100; ++k) {
+        canmsg20 m = record(at(14, 10, k / 10, k % 10 * 100), 1);
+        EXPECT_NE(writer.writecanlog(m), ZvResult::Done) << k;
+        now += 100ms;
+    }
+    EXPECT_FALSE(writer.writable());
+    EXPECT_EQ(changes, std::vector<bool>{false});
+    ASSERT_EQ(warnings.messages().size(), 1) << warnings.messages().join('\n').toStdString();
+    EXPECT_TRUE(warnings.messages()[0].contains(u"not logged: write failed (1 lost)"))
+        << warnings.messages()[0].toStdString();
+
+    now += 60s;
+    canmsg20 late = record(at(14, 11), 1);
+    EXPECT_NE(writer.writecanlog(late), ZvResult::Done);
+    ASSERT_EQ(warnings.messages().size(), 2);
+    EXPECT_EQ(warnings.messages()[1], u"100 more records not logged, the last: write failed "
+                                      u"(101 lost)");
+
+    disk.freeRoom();
+    now += 5s;
+    canmsg20 again = record(at(14, 12), 1);
+    ASSERT_EQ(writer.writecanlog(again), ZvResult::Done);
+    EXPECT_TRUE(writer.writable());
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+    ASSERT_EQ(warnings.messages().size(), 3);
+    EXPECT_EQ(warnings.messages()[2], u"records reach the log again; 101 were lost in 75 s "
+                                      u"(101 lost)");
+    EXPECT_EQ(writer.lostRecords(), 101u);
+
+    const std::vector<canmsg20> stored = canLogRecords(logPath(dir, at(14, 0)));
+    ASSERT_EQ(stored.size(), 1u) << "a failed record left a part of itself on file";
+    EXPECT_EQ(stored[0].time, at(14, 12));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "apps/gateway/lineformat.h"
 #include "apps/gateway/sendpath.h"
+#include "tests/support/capturedwarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,10 @@ class SendPathTest : public ::testing::Test {
               },
               [this](uint8_t zone) { return options.count(zone) ? options.at(zone) : uint8_t{0}; },
               [this](int port, const QByteArray& line) {
-                  if (!portTakes)
-                      return false;
-                  written.push_back({port, line, now - start});
-                  return true;
+                  const LineTake take = takes.count(port) ? takes.at(port) : LineTake::Taken;
+                  if (take == LineTake::Taken)
+                      written.push_back({port, line, now - start});
+                  return take;
               },
               [this](canmsg20& m) { logged.push_back(m); },
               [this](int port) {
@@ -79,7 +80,8 @@ class SendPathTest : public ::testing::Test {
     Clock::time_point now = start;
     std::deque<canmsg20> queue;
     std::map<uint8_t, uint8_t> options{{7, 0}, {echoZone, 0}, {plainZone, 1}, {shortZone, 2}};
-    bool portTakes = true;
+    // What each port's queue does with a line; Taken unless set.
+    std::map<int, LineTake> takes;
     std::vector<Written> written;
     std::vector<canmsg20> logged;
     std::vector<std::pair<int, Clock::duration>> gaveUp;
@@ -217,18 +219,18 @@ TEST_F(SendPathTest, DroppedTelegramsAreCountedAndNeverWaitForAnEcho) {
     struct Case {
         const char* name;
         canmsg20 record;
-        bool portTakes;
+        LineTake take;
     };
     const Case cases[] = {
-        {"zone without port", maketelegram(portlessZone, 252, 5, 70, {1}), true},
-        {"port does not take the line", maketelegram(echoZone, 252, 5, 70, {1}), false},
+        {"zone without port", maketelegram(portlessZone, 252, 5, 70, {1}), LineTake::Taken},
+        {"port not open", maketelegram(echoZone, 252, 5, 70, {1}), LineTake::Closed},
         {"no line form carries it", maketelegram(echoZone, 252, 5, 70, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
-         true},
-        {"kind 8 without data", extended(echoZone, 8, {}), true},
+         LineTake::Taken},
+        {"kind 8 without data", extended(echoZone, 8, {}), LineTake::Taken},
     };
     uint32_t count = 0;
     for (const Case& c : cases) {
-        portTakes = c.portTakes;
+        takes[echoPort] = c.take;
         queue.push_back(c.record);
         path.sendnext();
         ++count;
@@ -369,6 +371,133 @@ TEST_F(SendPathTest, LinesDroppedWhenAPortClosesAreFailedSends) {
     ASSERT_EQ(written.size(), 4u);
     path.onLineSent(1, false);
     EXPECT_EQ(path.failedCount(), 2u);
+}
+
+// A port whose queue is full keeps its telegrams, in order, and takes them as it makes room;
+// the other ports go on meanwhile.
+TEST_F(SendPathTest, AFullQueueKeepsItsTelegramsInOrderAndHoldsNoOtherPort) {
+    takes[1] = LineTake::Full;
+    for (uint8_t c = 0; c < 5; ++c)
+        queue.push_back(maketelegram(plainZone, 252, 5, c, {}));
+    queue.push_back(maketelegram(shortZone, 252, 5, 9, {}));
+    path.sendnext();
+    ASSERT_EQ(written.size(), 1u) << "the other port waited for the full one";
+    EXPECT_EQ(written[0].port, 2);
+    EXPECT_EQ(path.backlog(1), 5u);
+    EXPECT_EQ(path.sentCount(), 6u);
+
+    // The port makes room: its lines go at the next tick, in order.
+    takes.erase(1);
+    written.clear();
+    path.onLineSent(2, true);
+    EXPECT_TRUE(written.empty()) << "another port's outcome moved this port's lines";
+    path.sendnext();
+    ASSERT_EQ(written.size(), 5u);
+    for (uint8_t c = 0; c < 5; ++c) {
+        EXPECT_EQ(written[c].port, 1);
+        EXPECT_EQ(written[c].line, buildline(maketelegram(plainZone, 252, 5, c, {}), 1)) << int{c};
+    }
+    EXPECT_EQ(path.backlog(1), 0u);
+    EXPECT_EQ(path.failedCount(), 0u);
+}
+
+TEST_F(SendPathTest, TheBackloggedLinesGoOutAsTheirPortTellsOfRoom) {
+    takes[1] = LineTake::Full;
+    for (uint8_t c = 0; c < 3; ++c)
+        queue.push_back(maketelegram(plainZone, 252, 5, c, {}));
+    path.sendnext();
+    ASSERT_TRUE(written.empty());
+    // A telegram to the same port that comes later goes behind them, even once there is room.
+    takes.erase(1);
+    queue.push_back(maketelegram(plainZone, 252, 5, 3, {}));
+    path.sendnext();
+    ASSERT_EQ(written.size(), 4u);
+    for (uint8_t c = 0; c < 4; ++c)
+        EXPECT_EQ(written[c].line, buildline(maketelegram(plainZone, 252, 5, c, {}), 1))
+            << "out of order at " << int{c};
+
+    // The port's outcome makes room, and its backlog goes out without waiting for a tick.
+    takes[1] = LineTake::Full;
+    queue.push_back(maketelegram(plainZone, 252, 5, 4, {}));
+    path.sendnext();
+    EXPECT_EQ(path.backlog(1), 1u);
+    takes.erase(1);
+    path.onLineSent(1, true);
+    EXPECT_EQ(path.backlog(1), 0u);
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(path.failedCount(), 0u);
+}
+
+TEST_F(SendPathTest, AFullBacklogStopsTheReadingAndLosesNothing) {
+    takes[1] = LineTake::Full;
+    for (size_t k = 0; k < SendPath::maxBacklogLines + 2; ++k)
+        queue.push_back(maketelegram(plainZone, 252, 5, uint8_t(k), {}));
+    queue.push_back(maketelegram(shortZone, 252, 5, 9, {}));
+    path.sendnext();
+    EXPECT_EQ(path.backlog(1), SendPath::maxBacklogLines);
+    EXPECT_TRUE(path.pending()) << "the record beyond the bound was passed";
+    EXPECT_EQ(queue.size(), 2u) << "the send files were read past the held record";
+    EXPECT_EQ(path.sentCount(), SendPath::maxBacklogLines);
+
+    // Room again: the backlog, the held record and the rest go in one tick, in order.
+    takes.erase(1);
+    path.sendnext();
+    ASSERT_EQ(written.size(), SendPath::maxBacklogLines + 3);
+    for (size_t k = 0; k < SendPath::maxBacklogLines + 2; k += 997)
+        ASSERT_EQ(written[k].line, buildline(maketelegram(plainZone, 252, 5, uint8_t(k), {}), 1))
+            << k;
+    EXPECT_EQ(written.back().port, 2);
+    EXPECT_EQ(path.sentCount(), SendPath::maxBacklogLines + 3);
+    EXPECT_EQ(path.failedCount(), 0u);
+}
+
+TEST_F(SendPathTest, ABackloggedPortThatClosesCountsEachOfItsLinesFailedOnce) {
+    takes[1] = LineTake::Full;
+    for (uint8_t c = 0; c < 3; ++c)
+        queue.push_back(maketelegram(plainZone, 252, 5, c, {}));
+    path.sendnext();
+    ASSERT_EQ(path.backlog(1), 3u);
+    path.onPortClosed(1);
+    EXPECT_EQ(path.failedCount(), 3u);
+    EXPECT_EQ(path.backlog(1), 0u);
+    takes[1] = LineTake::Closed;
+    path.sendnext();
+    path.onPortClosed(1);
+    EXPECT_EQ(path.failedCount(), 3u);
+}
+
+// Losses told in the log as a run: the first, then a count at most once a minute, and the end.
+TEST_F(SendPathTest, ARunOfFailuresIsLoggedOnceThenCountedThenItsEnd) {
+    CapturedWarnings warnings("zelva.gateway.send");
+    for (int k = 0; k < 50; ++k) {
+        queue.push_back(maketelegram(portlessZone, 252, 5, 70, {}));
+        path.sendnext();
+        now += 100ms;
+    }
+    ASSERT_EQ(warnings.messages().size(), 1);
+    EXPECT_TRUE(warnings.messages()[0].contains(u"zone without port"))
+        << warnings.messages()[0].toStdString();
+
+    now += 60s;
+    queue.push_back(maketelegram(portlessZone, 252, 5, 70, {}));
+    path.sendnext();
+    ASSERT_EQ(warnings.messages().size(), 2);
+    EXPECT_TRUE(warnings.messages()[1].startsWith(u"50 more telegrams not sent"))
+        << warnings.messages()[1].toStdString();
+
+    // A line written within the minute does not end the run; one written a minute later does.
+    queue.push_back(maketelegram(plainZone, 252, 5, 71, {}));
+    path.sendnext();
+    path.onLineSent(1, true);
+    EXPECT_EQ(warnings.messages().size(), 2);
+    now += 60s;
+    queue.push_back(maketelegram(plainZone, 252, 5, 72, {}));
+    path.sendnext();
+    path.onLineSent(1, true);
+    ASSERT_EQ(warnings.messages().size(), 3);
+    EXPECT_TRUE(warnings.messages()[2].startsWith(u"telegrams go out again; 51 not sent in 125 s"))
+        << warnings.messages()[2].toStdString();
+    EXPECT_EQ(path.failedCount(), 51u);
 }
 
 } // namespace

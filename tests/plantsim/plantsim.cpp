@@ -90,6 +90,14 @@ void PlantSim::setSilent(int line, bool silent) {
     m_lines.at(line).silent = silent;
 }
 
+void PlantSim::setReading(int line, bool reading) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.at(line).reading = reading;
+    }
+    wake();
+}
+
 void PlantSim::setBlockStartReply(uint8_t code) {
     std::lock_guard lock(m_mutex);
     m_control.setBlockStartReply(code);
@@ -169,6 +177,11 @@ bool PlantSim::playScriptFile(const QString& path, QString* error) {
         return false;
     }
     return playScript(in.readAll(), error);
+}
+
+void PlantSim::setWaitDivisor(int divisor) {
+    std::lock_guard lock(m_mutex);
+    m_waitDivisor = std::max(divisor, 1);
 }
 
 bool PlantSim::allSent() const {
@@ -255,7 +268,7 @@ void PlantSim::runScript(SimClock::time_point now) {
             m_scriptLine = step.value;
             break;
         case ScriptStep::Op::wait:
-            m_scriptResume = now + std::chrono::milliseconds(step.value);
+            m_scriptResume = now + std::chrono::milliseconds(step.value) / m_waitDivisor;
             break;
         case ScriptStep::Op::hex:
             queueLine(m_scriptLine, step.pairs + '\r', step.fault, now);
@@ -273,6 +286,11 @@ void PlantSim::runScript(SimClock::time_point now) {
         }
         case ScriptStep::Op::garbage:
             m_lines[m_scriptLine].transmitter.queue(OutChunk{garbage(step.value)}, now);
+            m_scriptWaitLine = m_scriptLine;
+            break;
+        case ScriptStep::Op::block:
+            m_control.sendBlock(m_scriptLine, step.block, now);
+            queueOutgoing(now);
             m_scriptWaitLine = m_scriptLine;
             break;
         }
@@ -340,8 +358,12 @@ SimClock::time_point PlantSim::nextWake(SimClock::time_point now) const {
     }
     if (const auto deadline = m_control.nextDeadline())
         next = std::min(next, *deadline);
+    // A script step waits for its line to fall quiet, which no descriptor reports: the next step
+    // is due at once when it has.
     if (!m_script.empty() && m_scriptWaitLine < 0)
         next = std::min(next, m_scriptResume);
+    else if (!m_script.empty() && m_lines[m_scriptWaitLine].transmitter.idle())
+        next = now;
     return std::max(next, now);
 }
 
@@ -360,6 +382,9 @@ void PlantSim::run() {
             serveOutput(now);
             wakeAt = nextWake(now);
             ++m_generation;
+            // poll() skips a negative descriptor: a line that is not read is not even watched.
+            for (size_t k = 0; k < m_lines.size(); ++k)
+                fds[k].fd = m_lines[k].reading ? m_lines[k].pty->master() : -1;
         }
         m_changed.notify_all();
 

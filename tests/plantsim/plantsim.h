@@ -64,6 +64,9 @@ class PlantSim {
     void setEcho(int line, EchoSetting echo);
     // A silent line neither echoes nor answers; it still records what arrives.
     void setSilent(int line, bool silent);
+    // A line that is not read leaves what the PC writes in the terminal's buffer: once that is
+    // full, the PC's writes wait, as behind a far end that does not keep up. Read at start.
+    void setReading(int line, bool reading);
     void setBlockStartReply(uint8_t code);
     void setReplyTimeout(std::chrono::milliseconds timeout);
     void setDownloadBlocks(int line, uint8_t kindCode, QList<SimBlock> blocks);
@@ -78,6 +81,9 @@ class PlantSim {
     // script is not understood; nothing of it is played then.
     bool playScript(QByteArrayView text, QString* error);
     bool playScriptFile(const QString& path, QString* error);
+    // Script waits last 1/divisor of the time they name, so that a scenario of the plant's day
+    // runs faster than the day; the line's own pace stays as it is. 1 at start.
+    void setWaitDivisor(int divisor);
 
     // Everything queued so far has gone out, scripts included.
     bool allSent() const;
@@ -101,6 +107,7 @@ class PlantSim {
         uint64_t echoes = 0;
         std::vector<SimClock::time_point> lineEnds;
         bool silent = false;
+        bool reading = true;
     };
 
     void run();
@@ -120,6 +127,7 @@ class PlantSim {
     std::deque<ScriptStep> m_script;
     int m_scriptLine = 0;
     int m_scriptWaitLine = -1;
+    int m_waitDivisor = 1;
     SimClock::time_point m_scriptResume{};
     std::vector<SimReceived> m_received;
     std::function<void(const SimReceived&)> m_observer;

@@ -2,6 +2,9 @@
 // programs behind it.
 //
 // Usage: plantsim [--lines <n>] [--line-file <file>] [--zone <line>=<zone>]... [--script <file>]
+//                 [--fast <n>]
+//
+// --fast n plays the waits of scripts n times faster (a scenario's day in less time).
 //
 // At start it prints "LINE <n> <device path>" for every line (and writes the same lines to the
 // line file, for a test to put into [ComPorts] of ZV2X.ini), then "READY". Each line the PC
@@ -216,6 +219,7 @@ struct Options {
     QString lineFile;
     QString script;
     std::map<int, uint8_t> zones;
+    int waitDivisor = 1;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -232,6 +236,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.lines = *n;
         } else if (arg == "--line-file") {
             options.lineFile = QString::fromLocal8Bit(value);
+        } else if (arg == "--fast") {
+            const std::optional<int> n = number(value);
+            if (!n || *n < 1)
+                return std::nullopt;
+            options.waitDivisor = *n;
         } else if (arg == "--script") {
             options.script = QString::fromLocal8Bit(value);
         } else if (arg == "--zone") {
@@ -287,7 +296,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: plantsim [--lines <1-16>] [--line-file <file>] "
-                             "[--zone <line>=<zone>]... [--script <file>]\n");
+                             "[--zone <line>=<zone>]... [--script <file>] [--fast <n>]\n");
         return 2;
     }
     if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0)
@@ -302,6 +311,7 @@ int main(int argc, char** argv) {
         PlantSim plant(options->lines);
         for (const auto& [line, zone] : options->zones)
             plant.setLineZone(line, zone);
+        plant.setWaitDivisor(options->waitDivisor);
         plant.setObserver([](const SimReceived& r) {
             QByteArray text = r.text;
             if (text.endsWith('\r'))

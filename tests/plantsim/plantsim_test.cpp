@@ -401,6 +401,35 @@ TEST(PlantSim, GivesUpABlockWithoutReply) {
     EXPECT_TRUE(sim.blockOutcomes()[0].timedOut);
 }
 
+// A scenario sends the central control's transport reports as blocks, and goes on with its next
+// step while the block waits for the PC's replies.
+TEST(PlantSim, PlaysTheBlocksOfAScript) {
+    PlantSim sim(1);
+    sim.setEcho(0, EchoSetting{.enabled = false});
+    PcPort pc(sim.devicePath(0));
+    QString error;
+    ASSERT_TRUE(sim.playScript("block 1 0 0x31 414243\n"
+                               "telegram 0 255 151 0 0 0 0x12 0x67\n",
+                               &error))
+        << error.toStdString();
+    const std::optional<canmsg20> start = pc.nextFromPlant();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->command, 200);
+    EXPECT_EQ(start->sender, ccAddress);
+    EXPECT_EQ(start->data[3], 0x31);
+    EXPECT_EQ(readBigEndian16(start->data + 4), 3);
+    const std::optional<canmsg20> next = pc.nextFromPlant();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->command, 151);
+
+    pc.send(gatewayReply(*start, 17));
+    const std::optional<canmsg20> data = pc.nextFromPlant();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(dataOf(*data), (std::vector<uint8_t>{0x41, 0x42, 0x43}));
+    for (const char* bad : {"block 1 0 0x31\n", "block 1 0 0x31 4142G3\n", "block 300 0 1 41\n"})
+        EXPECT_FALSE(sim.playScript(bad, &error)) << bad;
+}
+
 TEST(PlantSim, AnswersADownloadRequestWithItsBlocks) {
     PlantSim sim(1);
     sim.setDownloadBlocks(0, 96, {SimBlock{zone1, ccAddress, 96, QByteArray(20, '\x10')}});

@@ -89,12 +89,29 @@ std::optional<ScriptStep> parseHex(const QByteArrayList& words) {
     return step;
 }
 
+std::optional<ScriptStep> parseBlock(const QByteArrayList& words) {
+    if (words.size() != 5)
+        return std::nullopt;
+    const std::optional<uint8_t> zone = byteValue(words[1]);
+    const std::optional<uint8_t> sender = byteValue(words[2]);
+    const std::optional<uint8_t> kind = byteValue(words[3]);
+    const QByteArray data = QByteArray::fromHex(words[4]);
+    if (!zone || !sender || !kind || data.toHex() != words[4].toLower())
+        return std::nullopt;
+    ScriptStep step;
+    step.op = ScriptStep::Op::block;
+    step.block = SimBlock{*zone, *sender, *kind, data};
+    return step;
+}
+
 std::optional<ScriptStep> parseStep(const QByteArrayList& words) {
     const QByteArray& op = words[0];
     if (op == "telegram")
         return parseTelegram(words);
     if (op == "hex")
         return parseHex(words);
+    if (op == "block")
+        return parseBlock(words);
     if (words.size() != 2)
         return std::nullopt;
     ScriptStep step;

@@ -586,6 +586,26 @@ TEST_F(QueuedLinesTest, AHeldLineFailsAtItsDeadlineWhileAnotherPortOnTheThreadCa
     EXPECT_TRUE(outcomes.back().written);
 }
 
+// A line without deadline outlasts a hold of any length, here longer than writeWait, and goes
+// out whole once the far end lets it.
+TEST_F(QueuedLinesTest, ALineWithoutDeadlineWaitsOutTheHoldAndGoesOutWhole) {
+    readOnNotice = false;
+    comm.setSendWait(TZComm::untilWritten);
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    holdOutput(pty, comm);
+    const auto held = comm.queueLine("held\r");
+    ASSERT_TRUE(held.has_value());
+    processUntil([] { return false; }, TZComm::writeWait + 500ms);
+    EXPECT_TRUE(outcomes.empty()) << "the held line failed at a deadline";
+    EXPECT_EQ(comm.pendingLines(), 1);
+
+    ASSERT_TRUE(pty.send("\x11y"));
+    EXPECT_EQ(pty.receive(5), "held\r");
+    ASSERT_TRUE(processUntil([this] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes[0].id, *held);
+    EXPECT_TRUE(outcomes[0].written);
+}
+
 TEST_F(QueuedLinesTest, TheQueueRefusesWhatPassesItsBounds) {
     EXPECT_FALSE(comm.queueLine("closed\r").has_value());
     ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);

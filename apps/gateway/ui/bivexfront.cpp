@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -31,6 +32,7 @@ constexpr int closedText = 48;
 constexpr int aliveText = 11;
 constexpr int probeOpenText = 44;
 constexpr int probeClosedText = 43;
+constexpr int dataFolderText = 38;
 constexpr int headerHeight = 22;
 constexpr QPoint defaultPosition{20, 20};
 constexpr QSize defaultClientSize{497, 367};
@@ -59,11 +61,18 @@ std::optional<RowColours> rowColours(const GatewayPortView& view) {
     return view.status == Status::Alive ? greens : orangeToYellow;
 }
 
+// A dead line's colours, for the bar that says the data folder cannot be written.
+QString deadLineStyle() {
+    return QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, "
+                          "stop:1 %2); padding: 4px; font-weight: bold; }")
+        .arg(fromColourValue(reds.from).name(), fromColourValue(reds.to).name());
+}
+
 } // namespace
 
 TBivexFront::TBivexFront(BivexFrontSource source, TLanguage& language, QWidget* parent)
     : QWidget(parent, Qt::Window), m_source(std::move(source)), m_language(language),
-      m_grid(new QTableWidget(gridRows, gridColumns, this)),
+      m_dataFolderBar(new QLabel(this)), m_grid(new QTableWidget(gridRows, gridColumns, this)),
       m_showStatistics(
           [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); }) {
     setObjectName(QStringLiteral("BivexFront"));
@@ -80,8 +89,15 @@ TBivexFront::TBivexFront(BivexFrontSource source, TLanguage& language, QWidget* 
     // The form sees the keys before the grid, which would take letters for its own search.
     m_grid->installEventFilter(this);
 
+    m_dataFolderBar->setObjectName(QStringLiteral("DataFolderBar"));
+    m_dataFolderBar->setStyleSheet(deadLineStyle());
+    m_dataFolderBar->setWordWrap(true);
+    m_dataFolderBar->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_dataFolderBar);
     layout->addWidget(m_grid);
 
     move(defaultPosition);
@@ -96,6 +112,7 @@ void TBivexFront::setcaptions() {
         headers.append(m_language.gettext(number));
     m_grid->setHorizontalHeaderLabels(headers);
     setWindowTitle(m_language.gettext(captionText) + u' ' + TZVBasic::getversion());
+    m_dataFolderBar->setText(m_language.gettext(dataFolderText));
 }
 
 void TBivexFront::refresh() {
@@ -106,6 +123,8 @@ void TBivexFront::refresh() {
         if (used)
             fillRow(row, ports[static_cast<size_t>(row)]);
     }
+    const bool writable = !m_source.dataFolderWritable || m_source.dataFolderWritable();
+    m_dataFolderBar->setVisible(!writable);
 }
 
 void TBivexFront::fillRow(int row, const GatewayPortView& view) {

@@ -8,18 +8,24 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QTableWidget;
 class TLanguage;
 
-// What the front window reads: the lines in use (port 0 first) and the send path's counters.
+// What the front window reads: the lines in use (port 0 first), the send path's counters and
+// whether the message log in the shared data folder can be written (taken as writable when not
+// given).
 struct BivexFrontSource {
     std::function<std::vector<GatewayPortView>()> ports;
     std::function<SendCounters()> counters;
+    std::function<bool()> dataFolderWritable;
 };
 
 // The gateway's operator view "BivexFront": one grid row per line with its port, zone, state,
-// message rate and status. It is created hidden; closing it (Escape or the window's close
-// button) only hides it and the gateway goes on. Shift+E shows the send statistics.
+// message rate and status. Above the grid, in the colours of a dead line, a bar says that the
+// shared data folder cannot be written, for as long as that lasts. It is created hidden;
+// closing it (Escape or the window's close button) only hides it and the gateway goes on.
+// Shift+E shows the send statistics.
 class TBivexFront : public QWidget {
     Q_OBJECT
 
@@ -31,7 +37,7 @@ class TBivexFront : public QWidget {
 
     // Header texts and caption in the current language.
     void setcaptions();
-    // Rows of the lines in use from the source; the others stay hidden.
+    // Rows of the lines in use from the source; the others stay hidden. The data folder bar.
     void refresh();
     // Stores the placement in the program's placement file; failures are logged.
     void savePlacement() const;
@@ -40,6 +46,8 @@ class TBivexFront : public QWidget {
     void setStatisticsShower(std::function<void(const QString&)> show);
 
     QTableWidget& grid() const { return *m_grid; }
+    // The bar that says the shared data folder cannot be written; hidden while it can.
+    QLabel& dataFolderBar() const { return *m_dataFolderBar; }
 
   Q_SIGNALS:
     // The user closed the window.
@@ -57,6 +65,7 @@ class TBivexFront : public QWidget {
 
     BivexFrontSource m_source;
     TLanguage& m_language;
+    QLabel* m_dataFolderBar;
     QTableWidget* m_grid;
     std::function<void(const QString&)> m_showStatistics;
     bool m_placed = false;
