@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +33,13 @@ int openFlags(RecordFile::Access access) {
     return flags;
 }
 
+std::atomic<const RecordFile::WriteCheck*> writeCheck{nullptr};
+
 } // namespace
+
+void RecordFile::setWriteCheck(const WriteCheck* check) {
+    writeCheck.store(check, std::memory_order_release);
+}
 
 RecordFile::~RecordFile() { close(); }
 
@@ -99,6 +106,12 @@ int64_t RecordFile::readAt(int64_t pos, void* data, int64_t length) const {
 bool RecordFile::writeAt(int64_t pos, const void* data, int64_t length) {
     if (m_fd < 0 || pos < 0 || m_access == Access::ReadOnly)
         return false;
+    if (const WriteCheck* check = writeCheck.load(std::memory_order_acquire)) {
+        if (const int refused = (*check)(m_path, pos, length); refused != 0) {
+            errno = refused;
+            return false;
+        }
+    }
     const auto* bytes = static_cast<const char*>(data);
     int64_t done = 0;
     while (done < length) {

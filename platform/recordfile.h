@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // A file of fixed-size records kept open between operations. Every transfer names its own
 // position, so one handle serves reads and in-place rewrites without a shared file pointer, and
@@ -46,6 +47,14 @@ class RecordFile {
     // Writes all of data at pos; false when the system took less.
     bool writeAt(int64_t pos, const void* data, int64_t length);
     bool truncate(int64_t size);
+
+    // Stands in for a file system that must find room for every write, rewrites in place
+    // included (a network share, a copy-on-write volume), so that a test can let a full disk
+    // refuse those too. While a check is set, every write of a record file is shown to it first:
+    // an errno it gives back fails the write with that errno, 0 lets it go on. Set only while no
+    // other thread writes record files; the check must outlive its setting.
+    using WriteCheck = std::function<int(const QString& path, int64_t pos, int64_t length)>;
+    static void setWriteCheck(const WriteCheck* check);
 
     // The name now leads to another file than the open one. A name that leads nowhere counts as
     // replaced only for writers, which must not go on writing into a deleted file.

@@ -58,28 +58,39 @@ void TEventScan::PollerTimer() {
         endTick();
         return;
     }
-    bool locked = true;
+    // While a history write does not land, no further event is handled: the writes waiting
+    // are tried first, then the event that held, then the events after it.
+    bool going = !m_history.failing() || retryWrites();
     int budget = m_options.eventsPerTick;
-    if (m_held) {
+    if (going && m_held) {
         const auto [event, recno] = *m_held;
         m_held.reset();
-        locked = process(event, recno);
+        going = process(event, recno);
         --budget;
     }
-    for (; locked && budget > 0; --budget) {
+    for (; going && budget > 0; --budget) {
         event20 event;
         EventRecordNo recno = m_recno;
         if (m_follower.next(event, recno) != ZvResult::Done)
             break;
         m_recno = recno;
-        locked = process(event, recno);
+        going = process(event, recno);
     }
     if (++m_ticks > ticksPerSweep) {
         m_ticks = 0;
-        if (locked)
+        // A completion due now may be cancelled by an event still held back.
+        if (going)
             sweep();
     }
     endTick();
+}
+
+bool TEventScan::retryWrites() {
+    if (!m_history.lock()) {
+        m_history.countLockWait();
+        return false;
+    }
+    return m_history.flush();
 }
 
 void TEventScan::start() {
@@ -145,9 +156,16 @@ bool TEventScan::process(const event20& event, EventRecordNo recno) {
         m_held.emplace(event, recno);
         return false;
     }
-    ++m_counts.events;
     m_enabled[event.type] = HandleEvent(event, recno);
-    return true;
+    // What a handler changes in memory before its append is set again to the same value when
+    // the event is handled again, or was done once for good (completions that fell due), so the
+    // event is handled again as if for the first time.
+    if (m_history.appendOwed()) {
+        m_held.emplace(event, recno);
+        return false;
+    }
+    ++m_counts.events;
+    return !m_history.failing();
 }
 
 void TEventScan::sweep() {
@@ -165,6 +183,11 @@ void TEventScan::sweep() {
 
 void TEventScan::endTick() {
     m_history.unlock();
+    if (const bool writable = !m_history.failing(); writable != m_historyWritable) {
+        m_historyWritable = writable;
+        if (m_hooks.HistoryWritable)
+            later([this, writable] { m_hooks.HistoryWritable(writable); });
+    }
     std::vector<std::function<void()>> calls;
     calls.swap(m_calls);
     for (const std::function<void()>& call : calls)

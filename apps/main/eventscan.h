@@ -53,7 +53,7 @@ struct EventScanOptions {
 
 // Counts for a status line or a test.
 struct EventScanCounts {
-    uint64_t events = 0;        // events passed to HandleEvent
+    uint64_t events = 0;        // events handled (one handled again after a failed write once)
     uint64_t notFollowed = 0;   // transports appended while every slot of the table was in use
     uint64_t blocksInvalid = 0; // block events whose block was not found whole in the log
 };
@@ -68,6 +68,10 @@ struct EventScanCounts {
 // Lives on the main thread; Poller, PollerTimer and every call run there. The tick takes the
 // history lock for its writes (shared with mass confirm and the station panel) and calls the
 // hooks after giving it back. Nothing here shows a window.
+//
+// A history write that does not land (a full disk) holds the processing at its event: the next
+// ticks try the writes waiting again, then that event, then the events after it, in order, so no
+// transport is skipped and none is appended twice.
 class TEventScan : public QObject {
     Q_OBJECT
 
@@ -120,9 +124,12 @@ class TEventScan : public QObject {
     // Ticks.
     void start();
     void standAfterLastTransport(const transport& last);
-    // Handles one event read; false when the history lock could not be had, and the event then
-    // waits for the next tick.
+    // Handles one event read; false when the history lock could not be had or the event's
+    // append did not land (the event then waits for the next tick), or when another of its
+    // writes did not land (no further event is handled until it has).
     bool process(const event20& event, EventRecordNo recno);
+    // Takes the lock and writes what waits from failed writes; true when all of it landed.
+    bool retryWrites();
     void sweep();
     void endTick();
     ZvDateTime now() const;
@@ -147,7 +154,8 @@ class TEventScan : public QObject {
 
     // Operations on the open transports.
     void AddOpenTransport(const transport& t);
-    void UpdateOpenTransport(transport& t, uint8_t kind);
+    // False when the transport was to be appended and that did not land.
+    bool UpdateOpenTransport(transport& t, uint8_t kind);
     void CompleteTransports(const event20& e);
     void DeferCompletion(const event20& e, bool request);
     void SetZoneError(uint8_t zone, int16_t code);
@@ -178,8 +186,11 @@ class TEventScan : public QObject {
     uint8_t m_ticks = 0;
     EventRecordNo m_recno{};
     bool m_handledAny = false;
-    // An event read in a tick that could not have the history lock; handled first next tick.
+    // An event read in a tick that could not have the history lock, or whose append did not
+    // land; handled first next tick.
     std::optional<std::pair<event20, EventRecordNo>> m_held;
+    // As last handed to the HistoryWritable hook.
+    bool m_historyWritable = true;
 
     OpenTransports m_open;
     std::array<transport, 256> m_pending{};

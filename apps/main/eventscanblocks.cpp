@@ -56,12 +56,13 @@ void TEventScan::TransportBlock(const event20& e, EventRecordNo recno) {
     if (kind == blockKindTransport1) {
         t.lasttime = e.time;
         t.eventrecord = static_cast<uint32_t>(recno);
-        if (m_modules[0] && m_hooks.ReportSampleArrival)
-            later([this, bottle = t.code2, time = e.time] {
-                m_hooks.ReportSampleArrival(bottle, time);
-            });
     }
-    UpdateOpenTransport(t, kind);
+    // An append that did not land hands the event back to be handled again, the arrival with it.
+    if (!UpdateOpenTransport(t, kind))
+        return;
+    if (kind == blockKindTransport1 && m_modules[0] && m_hooks.ReportSampleArrival)
+        later(
+            [this, bottle = t.code2, time = e.time] { m_hooks.ReportSampleArrival(bottle, time); });
     m_pending[block.zone].tan = t.tan;
 }
 

@@ -213,7 +213,7 @@ void TEventScan::AddOpenTransport(const transport& t) {
                .arg(m_counts.notFollowed);
 }
 
-void TEventScan::UpdateOpenTransport(transport& t, uint8_t kind) {
+bool TEventScan::UpdateOpenTransport(transport& t, uint8_t kind) {
     bool matched = false;
     m_open.forEachInUse([&](int slot) {
         transport& s = m_open.at(slot);
@@ -245,10 +245,12 @@ void TEventScan::UpdateOpenTransport(transport& t, uint8_t kind) {
         rewriteSlot(slot);
     });
     if (matched || kind != blockKindTransport1)
-        return;
+        return true;
     t.error = transportNoError;
-    if (m_history.append(t))
-        AddOpenTransport(t);
+    if (!m_history.append(t))
+        return false;
+    AddOpenTransport(t);
+    return true;
 }
 
 void TEventScan::CompleteTransports(const event20& e) {

@@ -4,20 +4,21 @@
 #include "shared/model/transport.h"
 #include "shared/model/zvfahrt.h"
 #include "shared/plant/historylock.h"
+#include "shared/services/failurerun.h"
 
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TransportAccess;
 
-// What the event processing's history writes lost since the start.
+// What the event processing's history writes met since the start.
 struct HistoryWriteCounts {
-    uint64_t appendsLost = 0;
-    uint64_t rewritesLost = 0;
-    uint64_t lockWaits = 0; // ticks that found the history locked by another writer too long
-    uint64_t relinked = 0;  // links repaired at a start
+    uint64_t failedWrites = 0; // writes that did not land (each try counts); all were tried again
+    uint64_t lockWaits = 0;    // ticks that found the history locked by another writer too long
+    uint64_t relinked = 0;     // links repaired at a start
 };
 
 // The event processing's way into the master history: the plant link's transport access, with
@@ -29,10 +30,18 @@ struct HistoryWriteCounts {
 //
 // While the lock is held no one else writes the history, so the records read or written under
 // it are kept and read again from memory, and rewrites wait there: a record changed by several
-// events of a tick is written once. The rewrites waiting reach the file before the next append
-// and before the lock is given back, so the file never holds a record appended for an event
-// without every change made by the events before it (a restart takes up the events after the
-// newest record's event).
+// events of a tick is written once. The rewrites waiting reach the file in the order of the
+// events that last changed them, before the next append and before the lock is given back, so
+// the file never holds a record written for an event without every change made by the events
+// before it (a restart takes up the events after the newest record's event).
+//
+// A write that does not land (a full disk, a broken share) is kept, not dropped: a rewrite stays
+// waiting with the ones after it, a link that an append could not give the earlier record of its
+// TAN waits as a rewrite of that record, and no append is made until every write waiting has
+// landed. The caller handles no further event until then, and handles the event whose append
+// failed again (its earlier writes landed or wait, so the second time writes only what is
+// left). The log tells when writes start failing, how many failed each minute, and when they
+// land again after how long.
 class EventScanHistory {
   public:
     EventScanHistory(TransportAccess& access, int lockTimeoutMs);
@@ -49,18 +58,24 @@ class EventScanHistory {
     std::optional<HistoryOffset> findTAN(Tan tan) const;
 
     // Appends t as the newest record of its TAN; t then carries its own offset, TAN and links.
-    // False when it did not reach the file (counted and reported).
+    // False when it was not appended: it, or a write waiting before it, did not land; t is then
+    // unchanged and appendOwed() tells until an append lands.
     bool append(transport& t);
     // Rewrites t at its own offset, before the next append or the end of the lock. t takes the
-    // confirmation bits and the next link that the file holds for it. A rewrite that does not
-    // reach the file is counted and reported.
+    // confirmation bits and the next link that the file holds for it.
     void rewrite(transport& t);
-    // Writes the rewrites waiting.
-    void flush();
+    // Writes the rewrites waiting in order; false at the first that does not land, which stays
+    // waiting with every one after it.
+    bool flush();
     // After a crash between the two writes of an append the record before `last` in its TAN's
     // chain may lack the link to it; gives it that link. Only the newest record can be caught
     // so, since one writer appends.
     void relinkLast(const transport& last);
+
+    // A write did not land and has not since: no further event may be handled.
+    bool failing() const { return m_run.failing(); }
+    // The last append did not land; its event must be handled again.
+    bool appendOwed() const { return m_appendOwed; }
 
     const HistoryWriteCounts& counts() const { return m_counts; }
     void countLockWait();
@@ -70,17 +85,34 @@ class EventScanHistory {
     const int m_lockTimeoutMs;
     struct Known {
         transport record;
-        bool waiting = false; // to be written
+        uint64_t order = 0; // place in the write order while to be written, else 0
+    };
+    // The link an append could not give the earlier record of its TAN.
+    struct OwedLink {
+        uint32_t from = 0;
+        uint32_t to = 0;
+        uint32_t tan = 0;
     };
 
     bool known(uint32_t offset, transport& t) const;
     void keep(const transport& t);
+    void queue(const transport& t);
+    // Takes into t what other writers put on file in its record.
+    void mergeOnFile(transport& t);
+    bool takeOwedLink();
     bool write(const transport& t);
+    void failed(const char* what, const transport& t, ZvResult result);
+    void landed();
 
     std::optional<HistoryLock> m_lock;
     // Records as the file holds them once the rewrites waiting are written, while the lock is
-    // held; and the offsets of those rewrites, in the order they were asked for.
+    // held (the ones waiting also between locks); and the rewrites waiting as (offset, order),
+    // an entry counting only while the record's order is still the same.
     std::unordered_map<uint32_t, Known> m_known;
-    std::vector<uint32_t> m_waiting;
+    std::vector<std::pair<uint32_t, uint64_t>> m_waiting;
+    uint64_t m_order = 0;
+    std::optional<OwedLink> m_owedLink;
+    bool m_appendOwed = false;
+    FailureRun m_run;
     HistoryWriteCounts m_counts;
 };

@@ -23,4 +23,6 @@ struct EventScanHooks {
     // A transport block "1" while the customer module (module switch 0) is on: the sample bottle
     // (the transport's field at offset 80) arrived at the event's time.
     std::function<void(uint16_t bottle, ZvDateTime time)> ReportSampleArrival;
+    // The history's writes stopped landing (false) or land again (true); told at each change.
+    std::function<void(bool writable)> HistoryWritable;
 };

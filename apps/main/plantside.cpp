@@ -30,8 +30,12 @@ bool PlantSide::start(const properties& settings) {
     if (!scan.getproperties)
         scan.getproperties = [settings] { return settings; };
     m_canscan = std::make_unique<TCANscan>(m_link, std::move(scan), m_options.scanInterval);
+    EventScanHooks events = m_wiring.events;
+    events.HistoryWritable = [this](bool writable) {
+        m_writes.report(DataFolderWriter::History, writable);
+    };
     m_eventscan =
-        std::make_unique<TEventScan>(m_link, *m_blocks, m_wiring.events, m_options.eventScan);
+        std::make_unique<TEventScan>(m_link, *m_blocks, std::move(events), m_options.eventScan);
 
     m_canscan->Poller->start();
     for (std::size_t zone = 0; zone < settings.zv13zone.size(); ++zone)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/main/canscan.h"
+#include "apps/main/datafolderwrites.h"
 #include "apps/main/eventscan.h"
 #include "shared/link/properties.h"
 #include "shared/link/zvfe.h"
@@ -13,7 +14,8 @@ class TBlockTrans;
 
 // What the program wires into its plant side. Every member may be left empty; the block
 // transfer's watch is wired by the plant side itself, and without getproperties the second
-// scanner takes the settings the plant side was started with.
+// scanner takes the settings the plant side was started with. The event processing's
+// HistoryWritable goes to the plant side's writes(), which the program watches instead.
 struct PlantSideWiring {
     ScanWiring scan;
     EventScanHooks events;
@@ -57,11 +59,15 @@ class PlantSide {
     TBlockTrans* blocks() const { return m_blocks.get(); }
     TCANscan* canscan() const { return m_canscan.get(); }
     TEventScan* eventscan() const { return m_eventscan.get(); }
+    // Whether the shared data folder takes the plant side's writes; the event processing reports
+    // its history writes here, and other writers of the program may report theirs.
+    DataFolderWrites& writes() { return m_writes; }
 
   private:
     PlantSideWiring m_wiring;
     const PlantSideOptions m_options;
     TZVFE m_link;
+    DataFolderWrites m_writes;
     ZVHistCopy m_histcopy;
     std::unique_ptr<TBlockTrans> m_blocks;
     std::unique_ptr<TCANscan> m_canscan;

@@ -153,8 +153,19 @@ void Zelva20Program::startPlantSide(const properties& settings) {
     if (settings.modul[0])
         m_dravik->LoadMixers(settings.dirs.dbdir);
     m_plantSide = std::make_unique<PlantSide>(plantWiring());
+    m_plantSide->writes().watch([this](bool writable) {
+        if (m_ui.dataFolderWritable)
+            m_ui.dataFolderWritable(writable);
+    });
     m_plantSide->start(settings);
+    retryStatusResets();
     m_messenger->StartMessenger();
+}
+
+void Zelva20Program::retryStatusResets() {
+    if (m_plantSide)
+        m_plantSide->writes().report(DataFolderWriter::StatusFiles,
+                                     m_plantSide->link().retryServerResets());
 }
 
 PlantSideWiring Zelva20Program::plantWiring() {
@@ -217,6 +228,9 @@ void Zelva20Program::Timer1Timer() {
         m_ui.hideSplash();
     if (m_copy.onlinepc)
         m_launcher->StartProgram(ProgramIndex::Gateway);
+    // A start on a full disk left the status files as they were; they are reset once there is
+    // room.
+    retryStatusResets();
 }
 
 void Zelva20Program::DiskCleanTimer() {

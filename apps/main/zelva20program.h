@@ -40,6 +40,8 @@ struct Zelva20Ui {
     // Step 9 on the online PC with the counter feature on: the bar's counter menu item is
     // offered and the counter window shown.
     std::function<void()> offerCounter;
+    // The shared data folder stopped taking the program's writes (false) or takes them again.
+    std::function<void(bool writable)> dataFolderWritable;
     // The mass confirm's question (true: go ahead) and the report of a finished run.
     std::function<bool()> askConfirmAll;
     std::function<void(const QString&)> confirmAllDone;
@@ -113,6 +115,7 @@ class Zelva20Program : public QObject {
     void StartupTimer();
     void ShutDownTimer();
     void Timer1Timer();
+    void retryStatusResets();
     void DiskCleanTimer();
     // Shift+F11: after the question, a mass confirm run of the master history on the start-up
     // copy's shared data folder; ConfirmSuspended reports the run once it has finished.

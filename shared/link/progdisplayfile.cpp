@@ -1,5 +1,6 @@
 #include "shared/link/progdisplayfile.h"
 
+#include "platform/wholefile.h"
 #include "platform/zvpath.h"
 
 #include <vector>
@@ -16,16 +17,23 @@ int64_t positionOf(uint8_t zone) { return int64_t{zone} * imageSize; }
 ProgDisplayFile::ProgDisplayFile(const QString& dbdir)
     : m_path(zvpath::join(dbdir, progDisplayFileName())) {}
 
-ZvResult ProgDisplayFile::resetprogfile() {
+ZvResult ProgDisplayFile::resetprogfile(QString* reason) {
+    // Built aside and renamed over the name, so that the handset never reads a file cut short by
+    // a full disk; its reader follows the name to the new images.
     const std::lock_guard lock(m_mutex);
-    RecordFile file;
-    if (!file.open(m_path, RecordFile::Access::Create))
-        return ZvResult::NotOpen;
+    WholeFile file(m_path, fileSize);
+    const auto failed = [&](ZvResult result) {
+        if (reason)
+            *reason = file.errorString();
+        return result;
+    };
+    if (!file.open())
+        return failed(ZvResult::NotOpen);
     std::vector<progdisplay> images(progdisplayRecordCount, progdisplay{});
     for (int zone = 0; zone < progdisplayRecordCount; ++zone)
         images[static_cast<size_t>(zone)].zone = static_cast<uint8_t>(zone);
-    if (!file.writeAt(0, images.data(), fileSize) || !file.truncate(fileSize))
-        return ZvResult::Refused;
+    if (!file.reserve() || !file.write(images.data(), fileSize) || !file.commit())
+        return failed(ZvResult::Refused);
     return ZvResult::Done;
 }
 
@@ -47,8 +55,12 @@ ZvResult ProgDisplayFile::readprog(progdisplay& record) {
         m_reader.reopenIfReplaced();
     else if (!m_reader.open(m_path, RecordFile::Access::ReadOnly))
         return ZvResult::NotOpen;
+    // A file off its grid was cut or grown by a write that failed part way: no image of it is
+    // taken.
+    const int64_t size = m_reader.size();
     progdisplay onFile;
-    if (m_reader.readAt(positionOf(record.zone), &onFile, imageSize) != imageSize ||
+    if (size < 0 || size % imageSize != 0 ||
+        m_reader.readAt(positionOf(record.zone), &onFile, imageSize) != imageSize ||
         onFile.zone != record.zone)
         return ZvResult::Refused;
     record = onFile;

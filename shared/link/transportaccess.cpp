@@ -13,7 +13,6 @@ namespace {
 FahrtOptions plantLinkOptions() {
     FahrtOptions options;
     options.tanIndexSize = TransportAccess::tanIndexSize;
-    options.tanFromOffsetMask = TransportAccess::tanFromOffsetMask;
     options.zeroRecordFirst = true;
     options.notYetPause = std::chrono::milliseconds{0};
     // Only the main program appends here, and its start fills the table; the other programs
@@ -124,6 +123,11 @@ void TransportAccess::closeOpenTransports() {
             << QStringLiteral("%1: %2 open transport(s) could not be closed")
                    .arg(m_path)
                    .arg(failed);
+}
+
+uint64_t TransportAccess::failedrelinks() const {
+    const std::lock_guard lock(m_mutex);
+    return m_history.failedrelinks();
 }
 
 void TransportAccess::close() {

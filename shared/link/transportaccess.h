@@ -16,13 +16,11 @@
 // serves one call at a time.
 //
 // Apart from the history components of the programs, a history it starts begins with a record
-// of zero bytes, a record given without a TAN takes the low 24 bits of its own offset, the latest
-// records of 1000 TANs are kept, and no read holds its caller: the main program reads here on its
-// GUI thread.
+// of zero bytes, the latest records of 1000 TANs are kept, and no read holds its caller: the main
+// program reads here on its GUI thread.
 class TransportAccess {
   public:
     static constexpr int tanIndexSize = 1000;
-    static constexpr uint32_t tanFromOffsetMask = 0x00FFFFFF;
 
     TransportAccess(const zvdirectorys& dirs, bool writer);
 
@@ -45,9 +43,10 @@ class TransportAccess {
     // or Refused for an offset off the record grid or beyond the end, or a failed write.
     ZvResult edittransport(const transport& t);
     // Appends t behind the last whole record and links it into its TAN chain; t comes back with
-    // its own offset, TAN, previous link and no next link. Done (also when the earlier record of
-    // the TAN could not be given the link), NotOpen, or Refused when the write failed; t changes
-    // only on Done.
+    // its own offset, TAN, previous link and no next link. A t without a TAN gets a made-up one,
+    // which joins no chain of a TAN the plant gave (TZVFahrt::writefahrt). Done (also when the
+    // earlier record of the TAN could not be given the link), NotOpen, or Refused when the write
+    // failed; t changes only on Done.
     ZvResult appendtransport(transport& t);
     // While the caller holds the history lock: see TZVFahrt::holdfile.
     void holdhistory();
@@ -68,6 +67,9 @@ class TransportAccess {
     // Closes every transport of the history that is not closed, as ended without arriving, and
     // fills the TAN table on the way. Failed rewrites are reported in "zelva.link.records".
     void closeopentransports();
+    // Appends whose earlier record of the same TAN could not be given the link to them; an
+    // append that gives Done tells so only through this count.
+    uint64_t failedrelinks() const;
 
     void close();
 

@@ -15,7 +15,8 @@ struct TZVFE::Families {
     Families(const zvdirectorys& dirs, bool writer)
         : sendqueue(dirs.dbdir), eventfiles(dirs.dbdir), eventreader(eventfiles),
           transports(dirs, writer), statusfiles(dirs.dbdir), displays(dirs.dbdir),
-          gfxedit(dirs.localdir), filter(dirs.dbdir), floorpictures(dirs.dbdir), setup(dirs.dbdir) {
+          resets(statusfiles, displays), gfxedit(dirs.localdir), filter(dirs.dbdir),
+          floorpictures(dirs.dbdir), setup(dirs.dbdir) {
         log.init(dirs.dbdir);
     }
 
@@ -26,6 +27,7 @@ struct TZVFE::Families {
     TransportAccess transports;
     StatusFiles statusfiles;
     ProgDisplayFile displays;
+    ServerResets resets;
     GfxEditFiles gfxedit;
     FilterFile filter;
     FloorPictures floorpictures;
@@ -58,8 +60,10 @@ void TZVFE::runServerStart() {
     m_serverStart.logRepair = f.log.repaircanfile(LogRepair::NewestFile);
     m_serverStart.eventRepair = f.eventfiles.repaireventfile();
     m_serverStart.historyRepair = f.transports.repairjobhist();
-    m_serverStart.statusReset = f.statusfiles.resetstatusfiles();
-    m_serverStart.displayReset = f.displays.resetprogfile();
+    // The resets report their own failures, and are tried again by retryServerResets.
+    f.resets.run(FailureRun::Clock::now());
+    m_serverStart.statusReset = f.resets.statusResult();
+    m_serverStart.displayReset = f.resets.displayResult();
     const auto report = [](const char* step, ZvResult result) {
         if (result != ZvResult::Done)
             qCWarning(lcLink) << step << "at the server start failed with result"
@@ -71,9 +75,21 @@ void TZVFE::runServerStart() {
         report("the repair of the newest log file", m_serverStart.logRepair);
     if (m_serverStart.historyRepair != ZvResult::NotOpen || QFileInfo::exists(f.transports.path()))
         report("the repair of the history", m_serverStart.historyRepair);
-    report("the reset of the status files", m_serverStart.statusReset);
-    report("the reset of the display images", m_serverStart.displayReset);
 }
+
+bool TZVFE::retryServerResets() {
+    if (m_mode != LinkMode::Server || !m_families)
+        return true;
+    ServerResets& resets = m_families->resets;
+    if (!resets.done()) {
+        resets.run(FailureRun::Clock::now());
+        m_serverStart.statusReset = resets.statusResult();
+        m_serverStart.displayReset = resets.displayResult();
+    }
+    return resets.done();
+}
+
+bool TZVFE::statusFilesWhole() const { return families().resets.filesWhole(); }
 
 void TZVFE::closeall() {
     if (!m_families)

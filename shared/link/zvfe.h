@@ -9,6 +9,7 @@
 #include "shared/link/linklogreader.h"
 #include "shared/link/progdisplayfile.h"
 #include "shared/link/sendqueue.h"
+#include "shared/link/serverresets.h"
 #include "shared/link/setupccrecords.h"
 #include "shared/link/setupdevicerecord.h"
 #include "shared/link/setupgfxrecord.h"
@@ -32,6 +33,8 @@ enum class LinkMode : uint8_t {
 };
 
 // What the repairs and resets of a server start achieved, step by step in the order they run.
+// The resets of the status files and display images are the results of their latest tries (see
+// TZVFE::retryServerResets).
 struct ServerStart {
     ZvResult logRepair = ZvResult::Done;
     ZvResult eventRepair = ZvResult::Done;
@@ -68,6 +71,13 @@ class TZVFE {
     LinkMode mode() const { return m_mode; }
     bool localDirKnown() const { return m_localDirKnown; }
     const ServerStart& serverStart() const { return m_serverStart; }
+    // A reset of the status files or display images that failed at the server start (a full
+    // disk) left its file as it was; this tries the resets still due again and tells whether all
+    // are done now. Once they are, and off the server mode, it does nothing and returns true.
+    // The main program calls it on a timer of its main thread.
+    bool retryServerResets();
+    // Both status files and the display image file are there at their full size.
+    bool statusFilesWhole() const;
 
     const zvdirectorys& getzvdir() const { return m_dirs; }
     const QString& getdbdir() const { return m_dirs.dbdir; }

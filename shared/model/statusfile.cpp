@@ -1,5 +1,6 @@
 #include "shared/model/statusfile.h"
 
+#include "platform/wholefile.h"
 #include "platform/zvpath.h"
 
 #include <QByteArray>
@@ -17,6 +18,11 @@ template <typename Record> int64_t positionOf(uint16_t id) {
 }
 
 template <typename Record> ZvResult readRecord(const RecordFile& file, Record& record) {
+    // A file off its record grid was cut or grown by a write that failed part way; none of its
+    // records is taken, however whole it looks.
+    const int64_t size = file.size();
+    if (size < 0 || size % int64_t{sizeof(Record)} != 0)
+        return ZvResult::Refused;
     Record onFile;
     if (file.readAt(positionOf<Record>(record.id), &onFile, sizeof onFile) != sizeof onFile ||
         onFile.id != record.id)
@@ -47,12 +53,21 @@ template <typename Record> ZvResult StatusFile<Record>::write(const Record& reco
     return ZvResult::Done;
 }
 
-template <typename Record> ZvResult StatusFile<Record>::reset() const {
-    // Rewritten in place rather than replaced: every program that keeps the file open, on this
-    // PC or another, then reads the new records through the handle it has.
-    RecordFile file;
-    if (!file.open(m_path, RecordFile::Access::Create))
-        return ZvResult::NotOpen;
+template <typename Record> ZvResult StatusFile<Record>::reset(QString* reason) const {
+    // Built aside and renamed over the name: a program reading the file, on this PC or another,
+    // sees the old records or the new ones, and a full disk leaves the old file whole. The
+    // readers and writers of the suite follow the name to the new file.
+    constexpr int64_t fileSize = statusRecordCount * int64_t{sizeof(Record)};
+    WholeFile file(m_path, fileSize);
+    const auto failed = [&](ZvResult result) {
+        if (reason)
+            *reason = file.errorString();
+        return result;
+    };
+    if (!file.open())
+        return failed(ZvResult::NotOpen);
+    if (!file.reserve())
+        return failed(ZvResult::Refused);
     QByteArray chunk(resetChunkRecords * qsizetype{sizeof(Record)}, '\0');
     for (int64_t first = 0; first < statusRecordCount; first += resetChunkRecords) {
         for (int64_t i = 0; i < resetChunkRecords; ++i) {
@@ -60,12 +75,10 @@ template <typename Record> ZvResult StatusFile<Record>::reset() const {
             std::memcpy(chunk.data() + positionOf<Record>(static_cast<uint16_t>(i)), &id,
                         sizeof id);
         }
-        if (!file.writeAt(positionOf<Record>(static_cast<uint16_t>(first)), chunk.constData(),
-                          chunk.size()))
-            return ZvResult::Refused;
+        if (!file.write(chunk.constData(), chunk.size()))
+            return failed(ZvResult::Refused);
     }
-    return file.truncate(statusRecordCount * int64_t{sizeof(Record)}) ? ZvResult::Done
-                                                                      : ZvResult::Refused;
+    return file.commit() ? ZvResult::Done : failed(ZvResult::Refused);
 }
 
 template <typename Record> void StatusFile<Record>::close() {

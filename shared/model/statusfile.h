@@ -11,24 +11,26 @@ inline QString status2FileName() { return QStringLiteral("ZV20Status2.zvw"); }
 
 // One device status file of Record: a record for every device id, record n at n times the record
 // size and carrying n in its id. Handles are opened on first use and kept; both follow the name
-// when another program puts a new file in place. Only
-// zvstatus and zvstatus2 files exist.
+// when another program, or a reset, puts a new file in place. Only zvstatus and zvstatus2 files
+// exist.
 template <typename Record> class StatusFile {
   public:
     explicit StatusFile(const QString& path) : m_path(path) {}
 
     const QString& path() const { return m_path; }
 
-    // record.id names the device. Done, NotOpen, or Refused when the record is not there whole
-    // or carries another id; record is changed only on Done.
+    // record.id names the device. Done, NotOpen, or Refused when the record is not there whole,
+    // carries another id, or the file is not a whole number of records long; record is changed
+    // only on Done.
     ZvResult read(Record& record);
     // Overwrites the record of record.id. Done, NotOpen, or Refused when that record lies beyond
     // the end of the file or the write failed.
     ZvResult write(const Record& record);
-    // Rewrites the file in place (creating it when missing) as all records, zero but their ids,
-    // so that programs keeping it open see the new records. Done, NotOpen when the file could
-    // not be opened or created, Refused when writing it failed.
-    ZvResult reset() const;
+    // Puts a new file of all records, zero but their ids, under the name in one step; the old
+    // file stays whole as it was when that fails. Done, NotOpen when the new file could not be
+    // created, Refused when the disk had not the room or a write failed; reason, when given,
+    // then says why.
+    ZvResult reset(QString* reason = nullptr) const;
     void close();
 
     // Opens path read-only, reads one record and closes it again.
@@ -59,6 +61,9 @@ class StatusFiles {
     // Both files anew, all records empty; the second is left alone when the first failed.
     ZvResult resetstatusfiles();
     void close();
+
+    StatusFile<zvstatus>& status() { return m_status; }
+    StatusFile<zvstatus2>& status2() { return m_status2; }
 
   private:
     StatusFile<zvstatus> m_status;

@@ -84,5 +84,18 @@ inline constexpr uint16_t transportFlagOpen = 0x8000;
 
 inline constexpr int16_t transportNoError = -1;
 
-// A record given to the history without a TAN gets its own offset, with these bits only.
-inline constexpr uint32_t transportOffsetTanMask = 0x0FFFFFFF;
+// A transport given to the history without a TAN is numbered by the low 24 bits of its first
+// record's own offset. The top byte of a TAN names the zone that numbered the transport, so a
+// number made here falls to no zone, and every writer of a history makes the same one.
+inline constexpr uint32_t madeUpTanMask = 0x00FFFFFF;
+
+constexpr uint32_t madeUpTan(uint32_t ownoffset) { return ownoffset & madeUpTanMask; }
+
+// The file keeps no mark of a made-up TAN; what marks it is its number: that of the record's own
+// offset (the transport's first record), or of the record it follows (its confirmation appended
+// after it). Such a record belongs to no chain of a TAN the plant gave with the same number, and
+// a plant TAN that happens to equal one of these numbers is taken for made up as well: no later
+// record of that TAN links to its record.
+constexpr bool hasMadeUpTan(const transport& t) {
+    return t.tan == madeUpTan(t.ownoffset) || t.tan == madeUpTan(t.prevlink);
+}

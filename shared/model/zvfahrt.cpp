@@ -177,7 +177,8 @@ ZvResult TZVFahrt::initTANindex(const std::function<void(const transport&)>& eac
         for (int64_t i = 0; i < got / recordSize; ++i, pos += recordSize) {
             const transport& record = block[static_cast<size_t>(i)];
             if (record.ownoffset == pos) {
-                searchTANindex(Tan{record.tan}, HistoryOffset{record.ownoffset});
+                if (!hasMadeUpTan(record))
+                    searchTANindex(Tan{record.tan}, HistoryOffset{record.ownoffset});
                 m_last = record;
                 m_next = pos + recordSize;
                 if (each)
@@ -198,6 +199,22 @@ ZvResult TZVFahrt::initTANindex(const std::function<void(const transport&)>& eac
 bool TZVFahrt::linkedRecord(uint32_t offset, uint32_t tan, transport& record) const {
     return offset % recordSize == 0 && m_writer.readAt(offset, &record, recordSize) == recordSize &&
            record.ownoffset == offset && record.tan == tan;
+}
+
+// The latest record of the transport with a made-up TAN whose record lies at from, following the
+// next links; a next link at or past the end names a record that is no longer there.
+bool TZVFahrt::latestOfMadeUpTan(uint32_t from, uint32_t tan, int64_t end,
+                                 transport& latest) const {
+    int64_t at = from;
+    // Links only lead forward, so the walk ends.
+    while (at < end && linkedRecord(static_cast<uint32_t>(at), tan, latest)) {
+        if (latest.nextlink == 0 || latest.nextlink >= end)
+            return true;
+        if (latest.nextlink <= at)
+            return false;
+        at = latest.nextlink;
+    }
+    return false;
 }
 
 ZvResult TZVFahrt::writefahrt(transport& t) {
@@ -223,16 +240,30 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     // The caller's record changes only once it is on file.
     transport record = t;
     record.ownoffset = static_cast<uint32_t>(own);
-    if (record.tan == 0)
-        record.tan = record.ownoffset & m_options.tanFromOffsetMask;
     // The newest record of its TAN; whatever link the caller's copy carried belongs elsewhere.
     record.nextlink = 0;
-    const int slot = record.tan == 0 ? -1 : findSlot(record.tan);
-    // The index may name a record that has since been damaged or replaced; only a record that
-    // still carries its own offset and this TAN is linked.
+    // Only TANs the plant gave go into the index, so that no transport finds a made-up one there.
+    const bool plantTan = t.tan != 0 && !hasMadeUpTan(t);
     transport previous;
-    const bool chained = slot >= 0 && m_index[slot].offset < record.ownoffset &&
-                         linkedRecord(m_index[slot].offset, record.tan, previous);
+    bool chained = false;
+    int slot = -1;
+    if (t.tan == 0) {
+        // A transport without a TAN: the number made for it is no other transport's.
+        record.tan = madeUpTan(record.ownoffset);
+    } else if (!plantTan) {
+        // A record of such a transport appended again, as its confirmation is: the index does
+        // not hold its TAN, the copy's own offset leads to its chain.
+        chained = latestOfMadeUpTan(t.ownoffset, t.tan, own, previous);
+    } else {
+        slot = findSlot(record.tan);
+        // The index may name a record that has since been damaged or replaced, or a record that
+        // is no longer the latest of its chain; only the latest record that still carries its
+        // own offset and this TAN, and whose TAN was not made up, is linked.
+        chained = slot >= 0 && m_index[slot].offset < record.ownoffset &&
+                  linkedRecord(m_index[slot].offset, record.tan, previous) &&
+                  !hasMadeUpTan(previous) &&
+                  (previous.nextlink == 0 || previous.nextlink >= record.ownoffset);
+    }
     record.prevlink = chained ? previous.ownoffset : record.ownoffset;
 
     // The zero record and the first transport go in one transfer, so a failure leaves neither.
@@ -247,7 +278,7 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
         m_heldSize = int64_t{record.ownoffset} + recordSize;
     if (slot >= 0)
         m_index[slot].offset = record.ownoffset;
-    else if (record.tan != 0)
+    else if (plantTan)
         remember(record.tan, record.ownoffset);
     // Only the link field is written: other programs edit the flags of the same record in place,
     // and the copy read above may already be older than their edit.

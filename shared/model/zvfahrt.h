@@ -35,8 +35,6 @@ enum class FahrtReadMode : uint8_t {
 struct FahrtOptions {
     // The latest record of this many most recently new TANs is kept.
     int tanIndexSize = 1024;
-    // The bits of its own offset that a record given without a TAN takes as its TAN.
-    uint32_t tanFromOffsetMask = transportOffsetTanMask;
     // A new file begins with a record of zero bytes, so that every transport lies at 108 or more.
     bool zeroRecordFirst = false;
     // How long AtOffset holds its caller after finding the offset not written yet.
@@ -76,9 +74,11 @@ class TZVFahrt : public TZVBasic {
     ZvResult openfahrtdbread();
     ZvResult openfahrtdbedit();
 
-    // Appends t, giving it its own offset, a TAN when it has none, the link to the previous
-    // record of its TAN and no next link; that record gets the link to t. Done, NotOpen or
-    // Refused; t is changed only on Done.
+    // Appends t, giving it its own offset, the link to the previous record of its TAN and no
+    // next link; that record gets the link to t. A t without a TAN gets a made-up one
+    // (madeUpTan) and begins a chain of its own; a copy of a record with a made-up TAN follows
+    // the latest record of that transport; no other record links to one with a made-up TAN.
+    // Done, NotOpen or Refused; t is changed only on Done.
     ZvResult writefahrt(transport& t);
     // Rewrites t at its own offset (or appends it when that is the end of the file). Done,
     // NotOpen, or Refused for an offset off the record grid or beyond the end.
@@ -97,8 +97,8 @@ class TZVFahrt : public TZVBasic {
     // AtOffset off the record grid is refused and moves no cursor.
     ZvResult readfahrt(transport& t, FahrtReadMode mode, HistoryOffset offset = HistoryOffset{0});
 
-    // Feeds every record of the file to the index and leaves the read cursors on the last one
-    // (at the start of an empty file).
+    // Feeds every record of the file to the index (but those with a made-up TAN) and leaves the
+    // read cursors on the last one (at the start of an empty file).
     // NoMore at the end, Refused when the file cannot be read or ends in a torn record.
     ZvResult initTANindex();
     // The same, handing each record that carries its own offset to each on the way, in file
@@ -128,6 +128,7 @@ class TZVFahrt : public TZVBasic {
     ZvResult openWriter(RecordFile::Access access);
     int64_t writerSize() const;
     bool linkedRecord(uint32_t offset, uint32_t tan, transport& record) const;
+    bool latestOfMadeUpTan(uint32_t from, uint32_t tan, int64_t end, transport& latest) const;
     ZvResult readRecord(transport& t, int64_t pos, FahrtReadMode mode);
 
     FahrtOptions m_options;

@@ -37,11 +37,17 @@ progdisplay imageOf(uint8_t zone, char16_t c) {
 
 } // namespace
 
-TEST_F(DisplayImages, ResetWritesEmptyImagesOverTheFileInPlace) {
-    dir.writeFile(QStringLiteral("Data/") + progDisplayFileName(), QByteArray(60000, '\xAB'));
-    // The programming handset holds the file open across the reset.
-    QFile handset(path());
-    ASSERT_TRUE(handset.open(QIODevice::ReadOnly));
+TEST_F(DisplayImages, ResetPutsEmptyImagesUnderTheName) {
+    const QByteArray old(60000, '\xAB');
+    dir.writeFile(QStringLiteral("Data/") + progDisplayFileName(), old);
+    // The programming handset holds the file open across the reset, and so may a program that
+    // never looks at the name again.
+    ProgDisplayFile handset(dir.dataDir());
+    progdisplay read{};
+    read.zone = 17;
+    EXPECT_EQ(handset.readprog(read), ZvResult::Refused);
+    QFile held(path());
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
 
     ProgDisplayFile images(dir.dataDir());
     ASSERT_EQ(images.resetprogfile(), ZvResult::Done);
@@ -50,7 +56,9 @@ TEST_F(DisplayImages, ResetWritesEmptyImagesOverTheFileInPlace) {
     for (int zone = 0; zone < progdisplayRecordCount; ++zone)
         ASSERT_EQ(bytes.mid(zone * imageSize, imageSize), emptyImage(zone)) << zone;
     EXPECT_EQ(bytes.mid(17 * imageSize, imageSize), emptyImage(17));
-    EXPECT_EQ(handset.readAll(), bytes) << "the open handle sees the new images";
+    ASSERT_EQ(handset.readprog(read), ZvResult::Done) << "the handset follows the name";
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&read), imageSize), emptyImage(17));
+    EXPECT_EQ(held.readAll(), old) << "the file held open is never changed part way";
 }
 
 TEST_F(DisplayImages, ResetCreatesAMissingFileButNotItsFolder) {
@@ -137,5 +145,28 @@ TEST_F(DisplayImages, ReadGivesOnlyAWholeImageOfTheAskedZone) {
         progdisplay kept = imageOf(4, u'K');
         EXPECT_EQ(images.readprog(kept), ZvResult::Refused) << c.what;
         EXPECT_EQ(kept.chars[progdisplayIndex(1, 2)], u'K') << c.what << ": buffer left alone";
+    }
+}
+
+TEST_F(DisplayImages, AFileOffItsGridGivesNoImage) {
+    ProgDisplayFile images(dir.dataDir());
+    ASSERT_EQ(images.resetprogfile(), ZvResult::Done);
+    const QByteArray whole = fileBytes();
+    struct Case {
+        const char* what;
+        QByteArray content;
+        ZvResult expected;
+    };
+    const Case cases[] = {
+        {"one byte past the last image", whole + "x", ZvResult::Refused},
+        {"cut inside a later image", whole.left(10 * imageSize + 7), ZvResult::Refused},
+        {"ten whole images", whole.left(10 * imageSize), ZvResult::Done},
+    };
+    for (const Case& c : cases) {
+        dir.writeFile(QStringLiteral("Data/") + progDisplayFileName(), c.content);
+        progdisplay read = imageOf(4, u'K');
+        EXPECT_EQ(images.readprog(read), c.expected) << c.what;
+        EXPECT_EQ(read.chars[progdisplayIndex(1, 2)], c.expected == ZvResult::Done ? 0 : u'K')
+            << c.what;
     }
 }

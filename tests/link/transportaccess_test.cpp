@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -421,4 +422,126 @@ TEST_F(PlantHistory, ThreadsOfOneProgramShareTheAccess) {
     EXPECT_EQ(chainHeads.size(), 2 * tansPerThread);
     for (const auto& [tan, heads] : chainHeads)
         EXPECT_EQ(heads, 1) << "TAN " << tan << " is one chain";
+}
+
+// The event processing starts transports without a TAN; the number made for one of them must not
+// join it to a transport whose TAN the plant gave, nor the other way round.
+TEST_F(PlantHistory, MadeUpTanIsNoChainOfAPlantTanWithTheSameNumber) {
+    TransportAccess history(dirs(), true);
+    transport started = withTan(0);
+    ASSERT_EQ(history.appendtransport(started), ZvResult::Done);
+    ASSERT_EQ(started.ownoffset, 108u);
+    ASSERT_EQ(started.tan, 108u);
+    const QByteArray startedBytes = bytesOf(onFile(108));
+
+    transport given = withTan(108);
+    ASSERT_EQ(history.appendtransport(given), ZvResult::Done);
+    EXPECT_EQ(given.ownoffset, 216u);
+    EXPECT_EQ(given.prevlink, 216u) << "the first record of TAN 108";
+    EXPECT_EQ(bytesOf(onFile(108)), startedBytes) << "the made-up transport is left alone";
+
+    transport later = withTan(108);
+    ASSERT_EQ(history.appendtransport(later), ZvResult::Done);
+    EXPECT_EQ(later.prevlink, 216u);
+    EXPECT_EQ(onFile(216).nextlink, 324u);
+    EXPECT_EQ(bytesOf(onFile(108)), startedBytes);
+    EXPECT_EQ(history.findTAN(Tan{108}), HistoryOffset{324});
+}
+
+TEST_F(PlantHistory, MadeUpAndPlantTansOfOneNumberKeepTheirOwnChains) {
+    // One append: a TAN (0: none, the record makes one up), or a copy of the record of an
+    // earlier step appended again (as its confirmation is); the history may be opened afresh
+    // first, as at the next start of the program.
+    struct Step {
+        uint32_t tan;
+        int copyOf = -1;
+        bool restartFirst = false;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps; // the record of step i lands at (i + 1) x 108
+        std::vector<uint32_t> tans;
+        std::vector<uint32_t> prev;
+        std::vector<uint32_t> next;
+    };
+    const Case cases[] = {
+        {"plant TAN equal to the made-up TAN of the record before",
+         {{0}, {108}, {108}},
+         {108, 108, 108},
+         {108, 216, 216},
+         {0, 324, 0}},
+        {"plant TAN equal to the made-up TAN of a record further back",
+         {{0}, {7}, {9}, {108}, {7}, {108}},
+         {108, 7, 9, 108, 7, 108},
+         {108, 216, 324, 432, 216, 432},
+         {0, 540, 0, 648, 0, 0}},
+        {"made-up TAN after a plant TAN with that number",
+         {{216}, {0}, {216}},
+         {216, 216, 216},
+         {108, 216, 108},
+         {324, 0, 0}},
+        {"made-up TANs never join each other",
+         {{0}, {0}, {0}},
+         {108, 216, 324},
+         {108, 216, 324},
+         {0, 0, 0}},
+        {"the confirmation of a made-up transport follows it, a plant TAN does not",
+         {{0}, {0, 0}, {108}, {108}},
+         {108, 108, 108, 108},
+         {108, 108, 324, 324},
+         {216, 0, 432, 0}},
+        {"a plant TAN after a start that read the history",
+         {{0}, {108, -1, true}, {216}, {0}, {216, -1, true}, {108}},
+         {108, 108, 216, 432, 216, 108},
+         {108, 216, 324, 432, 324, 216},
+         {0, 648, 540, 0, 0, 0}},
+        {"a start between a made-up transport and its confirmation",
+         {{0}, {0, 0, true}, {108}},
+         {108, 108, 108},
+         {108, 108, 324},
+         {216, 0, 0}},
+        {"a start after the confirmation of a made-up transport",
+         {{0}, {0, 0}, {108, -1, true}},
+         {108, 108, 108},
+         {108, 108, 324},
+         {216, 0, 0}},
+        {"a plant TAN equal to the made-up TAN of its own record ends its chain",
+         {{216}, {216}, {216}},
+         {216, 216, 216},
+         {108, 108, 324},
+         {216, 0, 0}},
+        {"the same across a start, which leaves that record out of the table",
+         {{216}, {216}, {216, -1, true}},
+         {216, 216, 216},
+         {108, 108, 324},
+         {216, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(masterPath());
+        auto history = std::make_unique<TransportAccess>(dirs(), true);
+        std::vector<transport> stored;
+        for (const Step& step : c.steps) {
+            if (step.restartFirst) {
+                history = std::make_unique<TransportAccess>(dirs(), true);
+                const CapturedWarnings quiet("zelva.link.records");
+                ASSERT_EQ(history->repairjobhist(), ZvResult::Done);
+            }
+            transport t = withTan(step.tan);
+            if (step.copyOf >= 0) {
+                t = onFile(stored[static_cast<size_t>(step.copyOf)].ownoffset);
+                t.flags |= transportFlagClosed | transportFlagConfirmed;
+            }
+            ASSERT_EQ(history->appendtransport(t), ZvResult::Done);
+            stored.push_back(t);
+        }
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const transport t = onFile(static_cast<uint32_t>((i + 1) * recordSize));
+            EXPECT_EQ(t.ownoffset, (i + 1) * recordSize) << i;
+            EXPECT_EQ(t.tan, c.tans[i]) << i;
+            EXPECT_EQ(t.prevlink, c.prev[i]) << i;
+            EXPECT_EQ(t.nextlink, c.next[i]) << i;
+            EXPECT_EQ(stored[i].prevlink, c.prev[i]) << i << ": the caller's record";
+        }
+    }
 }

@@ -534,9 +534,11 @@ TEST_F(EventScanTest, EventsWaitWhileAnotherWriterHoldsTheHistory) {
                                         })}));
 }
 
-// An append that fails (a full disk, a broken share) leaves the zone's pending transport with
-// the offset of the zone's previous transport; following it would rewrite that other record.
-TEST_F(EventScanTest, TransportWhoseAppendFailedIsNotFollowed) {
+// An append that fails (a full disk, a broken share) holds the events at its own: the transport
+// is appended once the file takes it, and the events after it find it in the table. Until then
+// the zone's pending transport carries the offset of the zone's previous transport, and no later
+// event may rewrite that other record in its name.
+TEST_F(EventScanTest, TransportWhoseAppendFailedIsAppendedAndFollowedOnceItLands) {
     std::unique_ptr<TEventScan> scan = makeScan();
     event(evTransportStart, zoneAddress, start0509, numbers, second(0));
     event(evTanAssigned, zoneAddress, tan, 0, second(1));
@@ -544,16 +546,28 @@ TEST_F(EventScanTest, TransportWhoseAppendFailedIsNotFollowed) {
     scan->PollerTimer();
     event(evTransportStart, zoneAddress, start0509, numbers, second(2));
     event(evTanAssigned, zoneAddress, tan + 1, 0, second(3));
+    event(evErrorCode, zoneAddress, 9, 0, second(4));
     {
         const FileSizeLimit full(2 * sizeof(transport));
         ASSERT_TRUE(full.set());
         scan->PollerTimer();
+        scan->PollerTimer();
     }
-    EXPECT_EQ(scan->historyCounts().appendsLost, 1u);
+    EXPECT_EQ(scan->historyCounts().failedWrites, 2u);
     EXPECT_EQ(scan->opentransports().used(), 1);
-    event(evErrorCode, zoneAddress, 9, 0, second(4));
+    EXPECT_TRUE(sameHistory(history(), {zeroRecord, record(started())}));
+
     scan->PollerTimer();
+    EXPECT_EQ(scan->opentransports().used(), 2);
     EXPECT_TRUE(sameHistory(history(), {zeroRecord, startedWith([](Expected& e) {
+                                            e.error = 9;
+                                            e.flags = transportFlagOpen;
+                                        }),
+                                        startedWith([](Expected& e) {
+                                            e.own = e.prev = 216;
+                                            e.tan = tan + 1;
+                                            e.start = e.last = e.end = second(3);
+                                            e.recno = 3;
                                             e.error = 9;
                                             e.flags = transportFlagOpen;
                                         })}));

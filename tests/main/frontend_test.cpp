@@ -1,3 +1,4 @@
+#include "apps/main/datafolderwrites.h"
 #include "apps/main/frontendkeys.h"
 #include "apps/main/ui/about.h"
 #include "apps/main/ui/frontend.h"
@@ -69,6 +70,34 @@ class Windows : public ::testing::Test {
     TLanguage language;
     std::vector<FrontEndCommand> commands;
 };
+
+// A full disk must be seen: the bar says so in the error colour of the windows until the writes
+// land again.
+TEST_F(Windows, FrontEndBarShowsWhileTheSharedDataFolderCannotBeWritten) {
+    TFrontEnd bar(language, [](FrontEndCommand) {});
+    DataFolderWrites writes;
+    writes.watch([&bar](bool writable) { bar.showDataFolderWritable(writable); });
+    bar.show();
+    EXPECT_FALSE(bar.WriteAlarm->isVisible());
+
+    writes.report(DataFolderWriter::History, false);
+    ASSERT_TRUE(bar.WriteAlarm->isVisible());
+    const QRect alarm = bar.WriteAlarm->geometry();
+    EXPECT_TRUE(bar.rect().contains(alarm));
+    EXPECT_LE(bar.WriteAlarm->fontMetrics().horizontalAdvance(bar.WriteAlarm->text()),
+              alarm.width());
+    const QImage shown = bar.grab().toImage();
+    for (const QPoint at : {alarm.topLeft() + QPoint(1, 1), alarm.bottomRight() - QPoint(1, 1)}) {
+        const QColor colour = shown.pixelColor(at);
+        EXPECT_GE(colour.red(), 200) << at.x() << "," << at.y();
+        EXPECT_EQ(colour.green(), 0);
+        EXPECT_EQ(colour.blue(), 0);
+    }
+    save(bar, "frontend_cannot_write.png");
+
+    writes.report(DataFolderWriter::History, true);
+    EXPECT_FALSE(bar.WriteAlarm->isVisible());
+}
 
 TEST_F(Windows, FrontEndBarHandsKeysAndButtonsOnAndAsksBeforeClosing) {
     TFrontEnd bar(language, [this](FrontEndCommand c) { commands.push_back(c); });

@@ -203,8 +203,9 @@ TEST_F(StatusFilesTest, KeptOpenReaderFollowsAReset) {
     EXPECT_EQ(seen.status, 5);
 }
 
-// Programs on other PCs may hold the file open without looking at its name again.
-TEST_F(StatusFilesTest, AResetIsSeenThroughAHandleOpenedBeforeIt) {
+// A program that holds the file open without looking at its name again never sees a reset part
+// way: its file stays whole as it was, and the name leads to the new one.
+TEST_F(StatusFilesTest, AResetLeavesTheFileAHandleHoldsWhole) {
     StatusFiles mainProgram(dir.dataDir());
     ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
     auto s = ofDevice<zvstatus>(0x0105);
@@ -214,10 +215,14 @@ TEST_F(StatusFilesTest, AResetIsSeenThroughAHandleOpenedBeforeIt) {
     ASSERT_TRUE(held.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
 
     ASSERT_EQ(mainProgram.resetstatusfiles(), ZvResult::Done);
+    EXPECT_EQ(held.size(), 65536 * 472);
     ASSERT_TRUE(held.seek(0x0105 * qint64{sizeof(zvstatus)}));
     zvstatus seen{};
     ASSERT_EQ(held.read(reinterpret_cast<char*>(&seen), sizeof seen), qint64{sizeof seen});
-    EXPECT_TRUE(emptyButId(seen, 0x0105));
+    EXPECT_EQ(std::memcmp(&seen, &s, sizeof s), 0);
+    auto named = ofDevice<zvstatus>(0x0105);
+    ASSERT_EQ(basic.readstatus(named), ZvResult::Done);
+    EXPECT_TRUE(emptyButId(named, 0x0105));
 }
 
 TEST_F(StatusFilesTest, FailedResetOfTheFirstFileLeavesTheSecondAlone) {
@@ -269,4 +274,50 @@ TEST_F(StatusFilesTest, ResetBuildsTheFileAtItsOwnPath) {
     auto s = ofDevice<zvstatus>(0xFFFF);
     ASSERT_EQ(StatusFile<zvstatus>::readOnce(path, s), ZvResult::Done);
     EXPECT_TRUE(emptyButId(s, 0xFFFF));
+}
+
+namespace {
+
+// A status file whose records 0 to n - 1 are whole and carry their ids, followed by `tail` bytes
+// of the next record: what a write that failed part way leaves.
+template <typename Record> QByteArray recordsAndTail(int n, int tail) {
+    QByteArray bytes(n * qsizetype{sizeof(Record)} + tail, '\0');
+    for (uint16_t id = 0; id <= n && id * qsizetype{sizeof(Record)} + 1 < bytes.size(); ++id)
+        std::memcpy(bytes.data() + id * qsizetype{sizeof(Record)}, &id, sizeof id);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(StatusFilesTest, AFileOffItsRecordGridIsNotTakenAsValid) {
+    struct Case {
+        const char* what;
+        QByteArray status;
+        QByteArray status2;
+        ZvResult expected;
+    };
+    const Case cases[] = {
+        {"cut by a full disk at 61,440 bytes", recordsAndTail<zvstatus>(130, 80),
+         recordsAndTail<zvstatus2>(240, 100), ZvResult::Refused},
+        {"one byte past a whole record", recordsAndTail<zvstatus>(200, 1),
+         recordsAndTail<zvstatus2>(200, 1), ZvResult::Refused},
+        {"one byte short of the last record", recordsAndTail<zvstatus>(200, 471),
+         recordsAndTail<zvstatus2>(200, 255), ZvResult::Refused},
+        {"whole records only", recordsAndTail<zvstatus>(200, 0), recordsAndTail<zvstatus2>(200, 0),
+         ZvResult::Done},
+    };
+    ASSERT_EQ(cases[0].status.size(), 61440);
+    for (const Case& c : cases) {
+        dir.writeFile("Data/ZV20Status.zvw", c.status);
+        dir.writeFile("Data/ZV20Status2.zvw", c.status2);
+        StatusFiles files(dir.dataDir());
+        for (const uint16_t id : {0, 5, 129}) {
+            auto s = ofDevice<zvstatus>(id);
+            EXPECT_EQ(basic.readstatus(s), c.expected) << c.what << ", device " << id;
+            EXPECT_EQ(files.readstatus(s), c.expected) << c.what << ", device " << id;
+            auto s2 = ofDevice<zvstatus2>(id);
+            EXPECT_EQ(basic.readstatus2(s2), c.expected) << c.what << ", device " << id;
+            EXPECT_EQ(files.readstatus2(s2), c.expected) << c.what << ", device " << id;
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <numeric>
 #include <sys/stat.h>
 #include <thread>
@@ -614,7 +615,6 @@ TEST_F(History, IndexLeftToTheFirstAppend) {
 TEST_F(History, OptionsOfAnotherUser) {
     FahrtOptions options;
     options.tanIndexSize = 3;
-    options.tanFromOffsetMask = 0xFF;
     options.zeroRecordFirst = true;
     TZVFahrt history(options);
     history.init(historyPath());
@@ -625,10 +625,6 @@ TEST_F(History, OptionsOfAnotherUser) {
     EXPECT_EQ(stored[0].tan, 108u);
     EXPECT_EQ(stored[5].ownoffset, 648u);
     EXPECT_EQ(stored[5].prevlink, 648u) << "TAN 5 fell out of an index of three";
-    transport far = withTan(0);
-    ASSERT_EQ(history.writefahrt(far), ZvResult::Done);
-    EXPECT_EQ(far.ownoffset, 756u);
-    EXPECT_EQ(far.tan, 756u & 0xFF);
 }
 
 TEST_F(History, IndexWalkHandsOnEverySoundRecord) {
@@ -648,4 +644,73 @@ TEST_F(History, IndexWalkHandsOnEverySoundRecord) {
     EXPECT_EQ(seen, (std::vector<uint32_t>{1, 3, 4}));
     EXPECT_EQ(onFile(216).flags, transportFlagConfirmed) << "an edit on the way lands";
     EXPECT_EQ(history.findTAN(Tan{4}), HistoryOffset{324});
+}
+
+TEST_F(History, MadeUpTanJoinsNoChainOfAPlantTan) {
+    // TAN 0 asks for a made-up TAN; a restart opens the history afresh and reads its index.
+    constexpr uint32_t restart = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> tans; // the record of append i lands at i x 108
+        std::vector<uint32_t> prev;
+        std::vector<uint32_t> next;
+    };
+    const Case cases[] = {
+        {"plant TAN equal to the made-up TAN of the record before",
+         {5, 0, 108, 108},
+         {0, 108, 216, 216},
+         {0, 0, 324, 0}},
+        {"made-up TAN after a plant TAN with that number",
+         {216, 5, 0, 216},
+         {0, 108, 216, 0},
+         {324, 0, 0, 0}},
+        {"the same across a restart",
+         {5, 0, restart, 108, 216, 0, restart, 216},
+         {0, 108, 216, 324, 432, 324},
+         {0, 0, 0, 540, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(historyPath());
+        auto history = std::make_unique<TZVFahrt>();
+        history->init(historyPath());
+        std::vector<transport> stored;
+        for (const uint32_t tan : c.tans) {
+            if (tan == restart) {
+                history = std::make_unique<TZVFahrt>();
+                history->init(historyPath());
+                continue;
+            }
+            transport t = withTan(tan);
+            ASSERT_EQ(history->writefahrt(t), ZvResult::Done);
+            stored.push_back(t);
+        }
+        ASSERT_EQ(fileBytes().size(), stored.size() * recordSize);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const transport t = onFile(static_cast<uint32_t>(i * recordSize));
+            EXPECT_EQ(t.prevlink, c.prev[i]) << i;
+            EXPECT_EQ(t.nextlink, c.next[i]) << i;
+            EXPECT_EQ(stored[i].prevlink, c.prev[i]) << i << ": the caller's record";
+        }
+    }
+}
+
+TEST_F(History, RecordWithoutTanTakesTheLow24BitsOfItsOffsetAsThePlantLinkDoes) {
+    // A history grown past 16 MiB: the next record lies at 155345 x 108 = 0x100002C. With more
+    // bits the made-up TAN would carry a zone in its top byte.
+    constexpr int64_t records = 155345;
+    {
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(records * recordSize));
+    }
+    const CapturedWarnings quiet("zelva.history");
+    FahrtOptions options;
+    options.indexAtInit = false;
+    TZVFahrt history(options);
+    history.init(historyPath());
+    transport t = withTan(0);
+    ASSERT_EQ(history.writefahrt(t), ZvResult::Done);
+    EXPECT_EQ(t.ownoffset, 0x100002Cu);
+    EXPECT_EQ(t.tan, 0x2Cu);
 }

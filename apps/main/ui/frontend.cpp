@@ -2,7 +2,9 @@
 
 #include "apps/main/ui/zelvapictures.h"
 #include "shared/services/language.h"
+#include "shared/services/tcolor.h"
 #include "shared/services/ui/bitmapregion.h"
+#include "shared/services/ui/colorconvert.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -28,6 +30,29 @@ enum FrontEndText : int {
 
 constexpr int buttonSize = 41;
 constexpr int buttonRow = 100;
+// Between the tube of the picture and the buttons.
+constexpr QRect writeAlarmPlace{14, 76, 236, 20};
+
+// The error colour of the program windows: a gradient from dark red to red.
+QLabel* writeAlarm(QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf16(TFrontEnd::cannotWriteText), parent);
+    label->setGeometry(writeAlarmPlace);
+    label->setAlignment(Qt::AlignCenter);
+    QLinearGradient gradient(0, 0, writeAlarmPlace.width(), 0);
+    gradient.setColorAt(0, toQColor(TColor::darkRed));
+    gradient.setColorAt(1, toQColor(TColor::red));
+    QPalette palette = label->palette();
+    palette.setBrush(QPalette::Window, gradient);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(11);
+    label->setFont(font);
+    label->hide();
+    return label;
+}
 
 } // namespace
 
@@ -58,6 +83,7 @@ TFrontEnd::TFrontEnd(TLanguage& language, std::function<void(FrontEndCommand)> c
     Button1 = button(QStringLiteral("M"), 0, FrontEndCommand::Monitor);
     for (QToolButton* hidden : {BitBtn1, BitBtn2, Button1})
         hidden->hide();
+    WriteAlarm = writeAlarm(this);
 
     PopupMenu1 = new QMenu(this);
     MorvekCounter1 = entry(FrontEndCommand::Counter);
@@ -109,6 +135,8 @@ void TFrontEnd::setcaptions() {
 }
 
 void TFrontEnd::markClosing() { BitBtn1->setText(QStringLiteral("O")); }
+
+void TFrontEnd::showDataFolderWritable(bool writable) { WriteAlarm->setVisible(!writable); }
 
 void TFrontEnd::showEvent(QShowEvent* event) {
     setcaptions();

@@ -27,6 +27,11 @@ class TFrontEnd : public QWidget {
     void setcaptions();
     // The bar's close button shows "O" once the shutdown has begun.
     void markClosing();
+    // While the shared data folder does not take the program's writes, the bar says so in the
+    // error colour.
+    void showDataFolderWritable(bool writable);
+
+    static constexpr char16_t cannotWriteText[] = u"Shared data folder not writable!";
 
     QLabel* Image1;
     QToolButton* BitBtn1; // close, hidden
@@ -35,6 +40,7 @@ class TFrontEnd : public QWidget {
     QToolButton* BitBtn4; // history viewer
     QToolButton* BitBtn5; // 3D plant view
     QToolButton* Button1; // monitor, hidden
+    QLabel* WriteAlarm;   // shown while the shared data folder cannot be written
     QMenu* PopupMenu1;
     QAction* MorvekCounter1; // hidden until the start-up offers the counter window
     QAction* Graphics1;

@@ -88,6 +88,7 @@ Zelva20Ui Zelva20Windows::ui() {
         if (QSystemTrayIcon::isSystemTrayAvailable())
             m_tray->show();
     };
+    ui.dataFolderWritable = [this](bool writable) { m_frontEnd->showDataFolderWritable(writable); };
     ui.offerCounter = [this] {
         m_frontEnd->MorvekCounter1->setVisible(true);
         showCounterWindow();
