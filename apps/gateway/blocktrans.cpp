@@ -1,11 +1,15 @@
 #include "apps/gateway/blocktrans.h"
 
+#include "apps/gateway/blockslog.h"
 #include "apps/gateway/gatewaytelegrams.h"
 #include "apps/gateway/lineformat.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
 
-#include <algorithm>
+#include <QString>
+
+using blocktransfer::BlockAssembly;
+using blocktransfer::BlockVerdict;
 
 TBlockTrans::TBlockTrans(ReplySender& sender, TTANManager& tans, GatewayClock& clock)
     : m_sender(sender), m_tans(tans), m_clock(clock) {}
@@ -57,52 +61,45 @@ void TBlockTrans::answer164(const canmsg20& record) {
 }
 
 void TBlockTrans::blockStart(const canmsg20& record, uint8_t portZone) {
-    if (record.receiver != pcAddress)
+    // A start of another form is not the gateway's to take, and it leaves the zone's open block
+    // and its number alone: the main program follows a block by the start that opened it.
+    if (!BlockAssembly::opensBlock(record))
         return;
     Block& block = m_blocks[record.zone];
-    block.number = readBigEndian16(record.data);
-    // Only blocks whose data go to all devices are the gateway's to take.
-    if (record.data[2] != blocktransfer::startToAll)
-        return;
-    block.sender = record.sender;
-    block.receiver = record.receiver;
-    block.expected = readBigEndian16(record.data + 4);
-    block.received = 0;
-    block.sum = 0;
+    block.assembly = BlockAssembly(record);
     block.open = true;
     m_lineBlockZone[portZone] = record.zone;
-    m_sender.send(blockReplyTelegram(record.zone, record.sender, record.receiver, block.number,
-                                     BlockReplyCode::StartAccepted));
+    m_sender.send(blockReplyTelegram(record.zone, record.sender, record.receiver,
+                                     block.assembly.number(), BlockReplyCode::StartAccepted));
 }
 
 void TBlockTrans::blockData(canmsg20& record) {
-    const uint8_t zone =
-        record.kind == canKindBlockDataToAll ? m_lineBlockZone[record.zone] : record.zone;
+    // Data to all devices carry no zone of their own: they belong to the block last started on
+    // their line.
+    const uint8_t zone = m_lineBlockZone[record.zone];
     Block& block = m_blocks[zone];
-    if (!block.open || block.sender != record.sender)
+    if (!block.open || !block.assembly.isData(record))
         return;
     record.zone = zone;
-    const int length = std::min(record.length, canMaxDataLength);
-    for (int k = 0; k < length; ++k) {
-        if (block.received == UINT16_MAX)
-            break;
-        ++block.received;
-        // Bytes past the announced count are padding and belong to no block.
-        if (block.received <= block.expected)
-            block.sum = static_cast<uint16_t>(block.sum + record.data[k]);
-    }
+    block.assembly.addData(record);
 }
 
 void TBlockTrans::blockEnd(const canmsg20& record) {
     if (record.receiver != pcAddress)
         return;
     Block& block = m_blocks[record.zone];
-    const bool complete =
-        block.open && block.sender == record.sender && block.receiver == record.receiver &&
-        block.number == readBigEndian16(record.data) &&
-        block.sum == readBigEndian16(record.data + 2) && block.received >= block.expected;
+    const BlockVerdict verdict =
+        block.open ? block.assembly.verdict(record) : BlockVerdict::NoBlock;
     block.open = false;
-    m_sender.send(blockReplyTelegram(record.zone, record.sender, record.receiver,
-                                     readBigEndian16(record.data),
-                                     complete ? BlockReplyCode::Complete : BlockReplyCode::Faulty));
+    const uint16_t number = readBigEndian16(record.data);
+    if (verdict != BlockVerdict::Complete)
+        qCWarning(lcGatewayBlocks).noquote()
+            << QStringLiteral("block %1 of zone %2 from device %3 answered as faulty: %4")
+                   .arg(number)
+                   .arg(record.zone)
+                   .arg(record.sender)
+                   .arg(QLatin1StringView(verdictText(verdict)));
+    m_sender.send(blockReplyTelegram(record.zone, record.sender, record.receiver, number,
+                                     verdict == BlockVerdict::Complete ? BlockReplyCode::Complete
+                                                                       : BlockReplyCode::Faulty));
 }

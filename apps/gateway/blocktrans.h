@@ -4,6 +4,7 @@
 #include "apps/gateway/replysender.h"
 #include "apps/gateway/tanmanager.h"
 #include "shared/link/properties.h"
+#include "shared/model/blockassembly.h"
 #include "shared/model/canmsg20.h"
 
 #include <array>
@@ -22,18 +23,14 @@ class TBlockTrans {
     void loadsettings(const properties& settings, RepZoneLookup repzone);
     // True when the command is handled here (keep offering it), false when it never is. A data
     // telegram of an open block gets the block's zone in byte 4, so that the log shows it there.
+    // A block is confirmed only when it is whole by the rules the main program reads it back
+    // with; every other end is answered as faulty and reported, and the central control sends
+    // the block again.
     bool checkmessage(canmsg20& record, uint8_t portZone);
 
   private:
     struct Block {
-        uint16_t number = 0;
-        uint16_t expected = 0;
-        // As wide as the announced count: a narrower one would wrap in a block of 256 bytes and
-        // count its tail again.
-        uint16_t received = 0;
-        uint8_t sender = 0;
-        uint8_t receiver = 0;
-        uint16_t sum = 0;
+        blocktransfer::BlockAssembly assembly;
         bool open = false;
     };
 

@@ -1,9 +1,13 @@
 #include "shared/plant/blocksearch.h"
 
+#include "shared/model/blockassembly.h"
 #include "shared/model/blocktelegrams.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
 #include "shared/plant/blockevents.h"
+#include "shared/plant/plantlog.h"
+
+#include <QString>
 
 #include <algorithm>
 
@@ -20,6 +24,15 @@ bool afterCompletion(const canmsg20& record, ZvDateTime eventtime, LogOffset rep
            canOffset(record) > static_cast<uint32_t>(replyoffset);
 }
 
+// A block that an event announced and that cannot be read back is told with what is known of it.
+void notReadBack(const QString& block, const char* why) {
+    qCWarning(lcPlant).noquote() << block << QStringLiteral("not read back:") << why;
+}
+
+QString blockName(uint16_t number, uint8_t zone, uint8_t sender) {
+    return QStringLiteral("block %1 of zone %2 from device %3").arg(number).arg(zone).arg(sender);
+}
+
 } // namespace
 
 BlockSearch::BlockSearch(const QString& dbdir) { m_log.init(dbdir); }
@@ -31,37 +44,47 @@ blockrecord BlockSearch::searchevent(uint8_t kind, uint16_t address, ZvDateTime 
     blockrecord block{};
     canmsg20 start{};
     if (m_log.readcan(start, CanReadMode::AtOffset, static_cast<uint32_t>(startoffset),
-                      starttime) != ZvResult::Done)
+                      starttime) != ZvResult::Done ||
+        start.command != commandStart || start.data[3] != kind ||
+        start.zone != deviceZone(address) || start.sender != deviceAddress(address)) {
+        notReadBack(QStringLiteral("block of kind %1 of zone %2 from device %3 (start at offset "
+                                   "%4)")
+                        .arg(kind)
+                        .arg(deviceZone(address))
+                        .arg(deviceAddress(address))
+                        .arg(static_cast<uint32_t>(startoffset)),
+                    "no matching start in the log");
         return block;
-    if (start.command != commandStart || start.data[3] != kind ||
-        start.zone != deviceZone(address) || start.sender != deviceAddress(address))
+    }
+    const QString name = blockName(readBigEndian16(start.data), start.zone, start.sender);
+    if (!BlockAssembly::opensBlock(start)) {
+        notReadBack(name, "its start is no block to the PC with data to all devices");
         return block;
+    }
 
-    const uint16_t blockid = readBigEndian16(start.data);
-    const uint8_t dataReceiver = start.data[2] == startToAll ? broadcastAddress : start.receiver;
+    BlockAssembly assembly(start);
     block.kind = kind;
     block.zone = start.zone;
-    block.length = start.data[5];
-    uint16_t sum = 0;
-    int count = 0;
+    block.length = static_cast<uint8_t>(std::min(assembly.announced(), maxBlockLength));
+    const auto kept = [&] { std::copy_n(assembly.data(), assembly.kept(), block.data); };
     for (;;) {
         canmsg20 record{};
-        if (m_log.readcan(record, CanReadMode::Next) != ZvResult::Done)
+        if (m_log.readcan(record, CanReadMode::Next) != ZvResult::Done ||
+            afterCompletion(record, eventtime, replyoffset)) {
+            kept();
+            notReadBack(name, "no end telegram in the log before its completion");
             return block;
-        if (afterCompletion(record, eventtime, replyoffset))
-            return block;
-        if (record.zone != start.zone || record.sender != start.sender)
+        }
+        if (record.zone != start.zone)
             continue;
-        if (record.command == commandData && record.receiver == dataReceiver &&
-            record.kind == dataKind) {
-            const int length = std::min<int>(record.length, canMaxDataLength);
-            for (int k = 0; k < length && count < block.length; ++k, ++count) {
-                block.data[count] = record.data[k];
-                sum = static_cast<uint16_t>(sum + record.data[k]);
-            }
-        } else if (record.command == commandEnd && record.receiver == start.receiver &&
-                   readBigEndian16(record.data) == blockid) {
-            block.valid = count == block.length && readBigEndian16(record.data + 2) == sum;
+        if (assembly.isData(record)) {
+            assembly.addData(record);
+        } else if (assembly.isEnd(record)) {
+            kept();
+            const BlockVerdict verdict = assembly.verdict(record);
+            block.valid = verdict == BlockVerdict::Complete;
+            if (!block.valid)
+                notReadBack(name, verdictText(verdict));
             return block;
         }
     }

@@ -26,12 +26,14 @@ class BlockSearch {
     // file.
     //
     // The result carries kind, zone and length from the start telegram (address stays 0) and the
-    // data bytes in order, and is valid only when the start is where the event says, the end
-    // telegram was found before the log moved past the completion, the data telegrams brought at
-    // least the announced number of bytes, and the announced bytes sum to the end's checksum.
+    // data bytes in order, and is valid only when the start is where the event says and the end
+    // telegram, found before the log moved past the completion, completes the block by the rules
+    // the gateway confirms blocks with (blocktransfer::BlockAssembly): data telegrams to all
+    // devices, at most 255 announced bytes, all of them there and summing to the end's checksum.
     // Bytes past the announced number are not part of the block (they are not kept and not
     // summed), and every byte of data past length is 0. A log record that cannot be read (a
-    // damaged or torn record, the end of the log) ends the search as not valid.
+    // damaged or torn record, the end of the log) ends the search as not valid. Every block that
+    // is not valid is reported in the log category "zelva.plant" with its number and why.
     blockrecord searchevent(uint8_t kind, uint16_t address, ZvDateTime eventtime,
                             LogOffset replyoffset, ZvDateTime starttime, LogOffset startoffset);
     // The same for a block event as the event files hold it. Not valid for an event that is no

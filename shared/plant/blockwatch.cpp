@@ -1,6 +1,7 @@
 #include "shared/plant/blockwatch.h"
 
 #include "shared/link/eventfiles.h"
+#include "shared/model/blockassembly.h"
 #include "shared/model/blocktelegrams.h"
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
@@ -30,8 +31,8 @@ bool BlockWatch::handlemessage(const canmsg20& record) {
 }
 
 void BlockWatch::start(const canmsg20& record) {
-    // Only blocks to the PC whose data go to all devices are followed: those the gateway takes.
-    if (record.receiver != pcAddress || record.data[2] != startToAll)
+    // Only the blocks the gateway takes are followed.
+    if (!BlockAssembly::opensBlock(record))
         return;
     Entry& entry = m_entries[record.zone];
     entry.kind = record.data[3];
@@ -45,11 +46,24 @@ void BlockWatch::start(const canmsg20& record) {
 
 void BlockWatch::reply(const canmsg20& record) {
     Entry& entry = m_entries[record.zone];
-    // A reply to the block goes back the way the block came.
-    if (entry.block != readBigEndian16(record.data) || record.receiver != entry.sender ||
-        record.sender != entry.receiver)
-        return;
+    const uint16_t block = readBigEndian16(record.data);
     const uint8_t code = record.data[2];
+    // A reply to the block goes back the way the block came.
+    if (entry.block != block || record.receiver != entry.sender ||
+        record.sender != entry.receiver) {
+        // The central control takes a confirmed block as delivered and does not send it again.
+        if (code == replyComplete && record.sender == pcAddress) {
+            ++m_unfollowed;
+            qCWarning(lcPlant).noquote()
+                << QStringLiteral("block %1 of zone %2 confirmed to device %3 without its start "
+                                  "in view: it is not read back; %4 block(s) so in all")
+                       .arg(block)
+                       .arg(record.zone)
+                       .arg(record.receiver)
+                       .arg(m_unfollowed);
+        }
+        return;
+    }
     if (code == replyAccepted)
         return;
     if (code != replyComplete) {

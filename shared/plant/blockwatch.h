@@ -24,6 +24,8 @@ class BlockWatch {
     // its position word and time). True for starts and replies, false for every other command;
     // the scanner writes no event of its own for any of the four. A reply with code 33 to the
     // zone's open block writes its event; any reply code other than 17 and 33 drops the block.
+    // A confirmation from the PC that matches no block followed here (its start was not seen)
+    // writes nothing and is reported with the block's number.
     bool handlemessage(const canmsg20& record);
 
     // Block events handed to the event files, and blocks dropped on a refusing reply (each drop is
@@ -50,4 +52,5 @@ class BlockWatch {
     std::array<Entry, 256> m_entries{};
     uint64_t m_written = 0;
     uint64_t m_dropped = 0;
+    uint64_t m_unfollowed = 0;
 };

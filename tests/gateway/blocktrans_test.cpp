@@ -145,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"EndFromAnotherSender", 12, 12, 12, 0, blockNumber, 9, ccAddress, 34},
         BlockCase{"DataFromAnotherSenderIsNotCounted", 12, 12, 12, 0, blockNumber, ccAddress, 9,
                   34},
-        // Beyond 255 bytes: a count of eight bits would wrap and refuse the block.
-        BlockCase{"BlockOf300Bytes", 300, 300, 300, 0, blockNumber, ccAddress, ccAddress, 33}),
+        BlockCase{"BlockOf255Bytes", 255, 255, 255, 0, blockNumber, ccAddress, ccAddress, 33},
+        // The main program holds a block with a length of one byte and could not read it back.
+        BlockCase{"BlockOf300Bytes", 300, 300, 300, 0, blockNumber, ccAddress, ccAddress, 34}),
     [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
 TEST(BlockTransfer, EndWithoutStartIsRefusedAndAnEndClosesTheBlock) {
@@ -184,6 +185,23 @@ TEST(BlockTransfer, StartsNotMeantForThePcOrNotToAllAreNotAcknowledged) {
     g.offer(blockEnd(0, blockNumber));
     ASSERT_EQ(g.log.sent.size(), 1u);
     EXPECT_EQ(bytesOf(g.log.sent[0]), reply(34));
+}
+
+// The main program follows a block by the start that opened it and reads it back by that start's
+// number; another start to the PC must not give the open block another number.
+TEST(BlockTransfer, StartOfAnotherFormDoesNotRenumberTheOpenBlock) {
+    Gateway g;
+    const std::vector<uint8_t> data = bytesFrom(1, 12);
+    g.offer(blockStart(12));
+    sendData(g, {data.begin(), data.begin() + 10});
+    canmsg20 other = blockStart(0, ccAddress, 0);
+    other.data[0] = 0x02;
+    other.data[1] = 0x07;
+    g.offer(other);
+    sendData(g, {data.begin() + 10, data.end()});
+    g.offer(blockEnd(sumOf(data)));
+    ASSERT_EQ(g.log.sent.size(), 2u);
+    EXPECT_EQ(bytesOf(g.log.sent[1]), reply(33));
 }
 
 // The query 164 and whether the gateway answers it.

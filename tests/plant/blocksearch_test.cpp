@@ -3,6 +3,7 @@
 #include "shared/link/eventfiles.h"
 #include "shared/plant/blockwatch.h"
 #include "tests/plant/blocklog.h"
+#include "tests/support/capturedwarnings.h"
 
 #include <QFile>
 
@@ -135,6 +136,68 @@ TEST_F(BlockSearchTest, KeepsAndSumsOnlyTheAnnouncedBytes) {
             EXPECT_EQ(std::vector<uint8_t>(block.data, block.data + c.kept.size()), c.kept);
         }
         ++minute;
+    }
+}
+
+// A block that an event announced and that is not read back is told with its number and why;
+// a start announcing more bytes than the PC holds is not read by the low byte of its count.
+TEST_F(BlockSearchTest, BlockThatIsNotReadBackIsReportedWithItsNumberAndWhy) {
+    std::vector<std::vector<uint8_t>> thirty(30, counting(10));
+    const std::vector<uint8_t> all = joined(thirty);
+    const std::vector<uint8_t> first44(all.begin(), all.begin() + 44);
+    canmsg20 long300 = start(zone, cc, blockid, 49, 44);
+    long300.data[4] = 1; // 300 = 0x012C bytes
+    const struct {
+        const char* what;
+        canmsg20 start;
+        std::vector<canmsg20> data;
+        uint16_t sum;
+        const char* why;
+    } cases[] = {
+        {"more bytes announced than the PC holds", long300,
+         [&] {
+             std::vector<canmsg20> d;
+             for (const auto& chunk : thirty)
+                 d.push_back(data(zone, cc, chunk));
+             return d;
+         }(),
+         byteSum(first44), "more data bytes announced"},
+        {"data of another kind",
+         start(zone, cc, blockid, 49, 12),
+         {data(zone, cc, counting(9), canKindBlockDataWithReceiver),
+          data(zone, cc, counting(3, 60))},
+         byteSum(joined({counting(9), counting(3, 60)})),
+         "fewer data bytes"},
+        {"wrong checksum",
+         start(zone, cc, blockid, 49, 12),
+         {data(zone, cc, counting(10)), data(zone, cc, counting(2, 60))},
+         static_cast<uint16_t>(byteSum(joined({counting(10), counting(2, 60)})) + 1),
+         "checksum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestDataDir fresh;
+        CanLogWriter freshWriter(fresh.dataDir());
+        int second = 0;
+        const auto put = [&](canmsg20 m) {
+            m.time = at(16, 10, second++);
+            EXPECT_EQ(freshWriter.writecanlog(m), ZvResult::Done);
+            return m;
+        };
+        const canmsg20 s = put(c.start);
+        for (const canmsg20& d : c.data)
+            put(d);
+        put(end(zone, cc, blockid, c.sum));
+        const canmsg20 r = put(reply(zone, cc, blockid, 33));
+        const CapturedWarnings warnings("zelva.plant");
+        BlockSearch own(fresh.dataDir());
+        EXPECT_FALSE(own.searchevent(49, makeDeviceId(zone, cc), r.time, logOffsetOf(r), at(16),
+                                     logOffsetOf(s))
+                         .valid);
+        ASSERT_EQ(warnings.messages().size(), 1);
+        EXPECT_TRUE(warnings.messages()[0].contains("block 261 of zone 3 from device 0"))
+            << warnings.messages()[0].toStdString();
+        EXPECT_TRUE(warnings.messages()[0].contains(c.why)) << warnings.messages()[0].toStdString();
     }
 }
 

@@ -80,6 +80,26 @@ TEST_F(BlockWatchTest, RefusingReplyDropsTheBlockAndALaterCompleteWritesNothing)
     EXPECT_TRUE(warnings.messages()[0].contains("reply code 34"));
 }
 
+// The central control drops a block once it is confirmed: a confirmed block that the watch did
+// not follow from its start cannot be read back and must at least be told, with its number.
+TEST_F(BlockWatchTest, ConfirmationOfABlockWhoseStartWasNotSeenIsReportedWithItsNumber) {
+    const CapturedWarnings warnings("zelva.plant");
+    watch(start(3, 0, 0x0105, 49, 12), at(16, 5));
+    // A start of another form to the PC, which is not followed, and a confirmation of its number.
+    watch(start(3, 0, 0x0207, 49, 0, pcAddress, 0), at(16, 5, 1));
+    watch(reply(3, 0, 0x0207, 33), at(16, 5, 2));
+    // A confirmation without any start.
+    watch(reply(4, 0, 0x0309, 33), at(16, 5, 3));
+    // A device's reply to a block the PC sent is no confirmation to the plant.
+    watch(reply(3, pcAddress, 0x0001, 33, 5), at(16, 5, 4));
+    EXPECT_TRUE(events().empty());
+    ASSERT_EQ(warnings.messages().size(), 2);
+    EXPECT_TRUE(warnings.messages()[0].contains("block 519 of zone 3"))
+        << warnings.messages()[0].toStdString();
+    EXPECT_TRUE(warnings.messages()[1].contains("block 777 of zone 4"))
+        << warnings.messages()[1].toStdString();
+}
+
 TEST_F(BlockWatchTest, AcceptedReplyKeepsTheBlockOpenAndASecondCompleteWritesNoSecondEvent) {
     watch(start(3, 0, 0x0105, 49, 0), at(16, 5));
     watch(reply(3, 0, 0x0105, 17), at(16, 5, 1));
