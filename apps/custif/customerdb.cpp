@@ -167,7 +167,7 @@ CustomerDatabase::Outcome CustomerDatabase::insertSample(const Sample& sample, Q
     insert.addBindValue(sample.mixerId);
     insert.addBindValue(charId);
     insert.addBindValue(sample.sampledAt);
-    insert.addBindValue(sample.arrived);
+    insert.addBindValue(SqlDialect::wallClockText(sample.arrived));
     insert.addBindValue(QStringLiteral("RFID-") + sample.bottle);
     if (!insert.exec())
         return rollBack(insert.lastError());

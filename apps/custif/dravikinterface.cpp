@@ -107,8 +107,12 @@ bool DravikInterface::reconnect(const QDateTime& now) {
     return true;
 }
 
+bool DravikInterface::mainProgramRunning() const {
+    return windowPresent(m_localdir, QString::fromUtf16(frontEndTitle));
+}
+
 DravikInterface::TickResult DravikInterface::exchangeTick(const QDateTime& now) {
-    if (!windowPresent(m_localdir, QString::fromUtf16(frontEndTitle))) {
+    if (!mainProgramRunning()) {
         shutdown();
         return TickResult::MainProgramGone;
     }

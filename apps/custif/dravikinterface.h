@@ -60,6 +60,8 @@ class DravikInterface {
     BootResult bootTick();
     // One exchange cycle at the given time; ends when the main program's window is gone.
     TickResult exchangeTick(const QDateTime& now);
+    // Whether the main program's window "ZV20FrontEnd" exists.
+    bool mainProgramRunning() const;
 
     const QList<Row>& rows() const { return m_rows; }
     bool connected() const;

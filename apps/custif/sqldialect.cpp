@@ -52,18 +52,26 @@ QStringList SqlDialect::nextValue(const QString& inTable) const {
 
 QString SqlDialect::insertSample(const QString& inTable) const {
     QString probeId;
+    QString arrived;
     switch (m_kind) {
     case Kind::Oracle:
         probeId = sequenceName(inTable) + QStringLiteral(".NEXTVAL");
+        arrived = QStringLiteral("TO_DATE(?, 'YYYY-MM-DD HH24:MI:SS')");
         break;
     case Kind::PostgreSql:
         probeId = QStringLiteral("nextval('%1')").arg(sequenceName(inTable));
+        arrived = QStringLiteral("CAST(? AS TIMESTAMP)");
         break;
     case Kind::Sqlite:
         probeId = QStringLiteral("?");
+        arrived = QStringLiteral("?");
         break;
     }
     return QStringLiteral("INSERT INTO %1 (PROBE_ID, MISCHER_ID, CHAR_ID, STATUS, PROBE_AM, "
-                          "EMPFAERNGER_AM, QUITT_PLS, RFID_ID) VALUES (%2, ?, ?, 20, ?, ?, 0, ?)")
-        .arg(inTable, probeId);
+                          "EMPFAERNGER_AM, QUITT_PLS, RFID_ID) VALUES (%2, ?, ?, 20, ?, %3, 0, ?)")
+        .arg(inTable, probeId, arrived);
+}
+
+QString SqlDialect::wallClockText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }

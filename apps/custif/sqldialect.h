@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,13 @@
 // The sample numbers come from the sequence LRP_SEQUENCE, which lives beside the in table (in
 // its schema when the name carries one). Oracle and PostgreSQL have sequences; SQLite has none,
 // so there it is a table of one row that is counted up inside the insert's transaction.
+//
+// A date-time goes to the database as the plant PC's wall-clock time, bound as text and turned
+// into a date-time without zone by the statement itself. A date-time value would not do: Qt's
+// PostgreSQL driver sends it as a UTC instant, which the server turns back into a wall-clock time
+// in the session's zone (the server's unless the client sets one), so a server in another zone
+// stores a shifted time; Oracle's driver sends an offset along; SQLite has no zones at all. The
+// text carries nothing to convert, whatever the zone of the server or of the session.
 class SqlDialect {
   public:
     enum class Kind { Oracle, PostgreSql, Sqlite };
@@ -34,8 +42,14 @@ class SqlDialect {
     // one returns it); empty where the insert takes it itself.
     QStringList nextValue(const QString& inTable) const;
     // The insert of one sample. Parameters in order: [PROBE_ID where nextValue() is not empty,]
-    // MISCHER_ID, CHAR_ID, PROBE_AM, EMPFAERNGER_AM, RFID_ID. STATUS and QUITT_PLS are fixed.
+    // MISCHER_ID, CHAR_ID, PROBE_AM, EMPFAERNGER_AM (as wallClockText), RFID_ID. STATUS and
+    // QUITT_PLS are fixed.
     QString insertSample(const QString& inTable) const;
+
+    // A local date-time as the text a date-time parameter takes: "yyyy-MM-dd hh:mm:ss", to the
+    // second like the plant's own times. SQLite stores it as it is, in the form of its own date
+    // functions.
+    static QString wallClockText(const QDateTime& time);
 
   private:
     Kind m_kind;

@@ -3,6 +3,7 @@
 #include "apps/history/ui/histmain.h"
 #include "shared/link/passwordcheck.h"
 #include "shared/link/ui/passworddialog.h"
+#include "shared/services/ui/languagechooser.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    installLanguageNoticeBox();
     QCoreApplication::setApplicationName(QStringLiteral("ZV20History"));
 
     HistoryOptions options;

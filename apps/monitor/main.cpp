@@ -1,11 +1,13 @@
 // ZV20Sonde, the message-log monitor: started bare, as "ZV20Sonde online" by the main program,
 // or as "ZV20Sonde time <days> Z<zone>" by the history viewer.
 #include "apps/monitor/ui/sondemain.h"
+#include "shared/services/ui/languagechooser.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    installLanguageNoticeBox();
     QCoreApplication::setApplicationName(QStringLiteral("Sonde"));
 
     SondeOptions options;

@@ -6,14 +6,6 @@
 
 namespace dravik {
 
-namespace {
-
-QString orMissing(const QString& value) {
-    return value.isEmpty() ? QString::fromUtf16(missingValue) : value;
-}
-
-} // namespace
-
 BottleLookup lookupbottle(const QString& dbdir, uint16_t bottle) {
     BottleLookup lookup;
     lookup.fields.fill(QString::fromUtf16(missingValue));
@@ -25,16 +17,17 @@ BottleLookup lookupbottle(const QString& dbdir, uint16_t bottle) {
         lookup.error = QStringLiteral("no data folder set (\"%1\")").arg(dbdir);
         return lookup;
     }
-    const std::optional<exchangefiles::BottleRecord> record = exchangefiles::readBottle(
-        exchangefiles::bottleListPath(dbdir), lookup.fields[0], &lookup.error);
+    const std::optional<exchangefiles::BottleRecord> record =
+        exchangefiles::readBottle(exchangefiles::bottleListPath(dbdir), lookup.fields[0],
+                                  &lookup.error, QString::fromUtf16(missingValue));
     if (!record) {
         lookup.readFailed = true;
         return lookup;
     }
-    lookup.fields[1] = orMissing(record->mixerId);
+    lookup.fields[1] = record->mixerId;
     for (int k = 0; k < exchangefiles::batchKeyCount; ++k)
-        lookup.fields[2 + k] = orMissing(record->values[k]);
-    lookup.fields[fieldCount - 1] = orMissing(record->sampledAt);
+        lookup.fields[2 + k] = record->values[k];
+    lookup.fields[fieldCount - 1] = record->sampledAt;
     return lookup;
 }
 

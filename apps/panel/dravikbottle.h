@@ -14,7 +14,7 @@ namespace dravik {
 inline constexpr int fieldCount = 11;
 using BottleFields = std::array<QString, fieldCount>;
 
-// Stands for a value the list does not hold.
+// Stands for a key the list does not hold; a key it holds with an empty value shows empty.
 inline constexpr char16_t missingValue[] = u"---";
 
 struct BottleLookup {

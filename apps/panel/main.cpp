@@ -3,11 +3,13 @@
 // data folder and keeps running when the main program ends.
 #include "apps/panel/paneloptions.h"
 #include "apps/panel/ui/panelmain.h"
+#include "shared/services/ui/languagechooser.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    installLanguageNoticeBox();
     QCoreApplication::setApplicationName(QStringLiteral("Station Info"));
     TOptions options;
     TMain main(options);

@@ -41,17 +41,16 @@ class Payload {
     uint8_t at(int k) const { return m_block.data[m_section.position + k]; }
     int size() const { return m_section.size; }
 
-    template <typename Field> void byte(int k, Field& field) const {
-        if (has(k))
-            field = static_cast<Field>(at(k));
+    // The field's new value: what the block holds at k, or `kept` where it holds nothing. Taken
+    // and given by value, since the fields of the packed records may lie unaligned.
+    template <typename Field> [[nodiscard]] Field byte(int k, Field kept) const {
+        return has(k) ? static_cast<Field>(at(k)) : kept;
     }
-    template <typename Field> void big16(int k, Field& field) const {
-        if (has(k) && has(k + 1))
-            field = static_cast<Field>(at(k) << 8 | at(k + 1));
+    template <typename Field> [[nodiscard]] Field big16(int k, Field kept) const {
+        return has(k) && has(k + 1) ? static_cast<Field>(at(k) << 8 | at(k + 1)) : kept;
     }
-    void big24(int k, int32_t& field) const {
-        if (has(k) && has(k + 2))
-            field = at(k) << 16 | at(k + 1) << 8 | at(k + 2);
+    [[nodiscard]] int32_t big24(int k, int32_t kept) const {
+        return has(k) && has(k + 2) ? at(k) << 16 | at(k + 1) << 8 | at(k + 2) : kept;
     }
 
   private:
@@ -114,26 +113,26 @@ DecodeResult DecodeCCBlock(const blockrecord& block, uint8_t cc, zvCC& record) {
     record.typ = ccNodeType;
     record.cc = cc;
     std::memset(record.zone, 255, sizeof record.zone);
-    s16->byte(7, record.digits);
-    s16->byte(8, record.menulang);
-    s16->byte(9, record.statlang);
-    s16->byte(11, record.rssb);
-    s17->byte(1, record.alarmrs);
-    s17->byte(2, record.alarmrx);
-    s17->byte(3, record.feuerrs);
-    s17->byte(4, record.feuerrx);
-    s17->byte(8, record.tranfra);
-    s17->byte(9, record.prtprot);
-    s17->byte(10, record.prtendlos);
-    s17->byte(11, record.prtzeilen);
-    s17->byte(13, record.powermax);
-    s17->byte(14, record.emptymode);
-    s17->byte(15, record.masterccrs);
-    s17->byte(16, record.relaisdev);
-    s17->byte(17, record.relaisaks);
-    s17->byte(18, record.historyon);
-    s17->byte(19, record.canlong);
-    s17->byte(20, record.statbycc);
+    record.digits = s16->byte(7, record.digits);
+    record.menulang = s16->byte(8, record.menulang);
+    record.statlang = s16->byte(9, record.statlang);
+    record.rssb = s16->byte(11, record.rssb);
+    record.alarmrs = s17->byte(1, record.alarmrs);
+    record.alarmrx = s17->byte(2, record.alarmrx);
+    record.feuerrs = s17->byte(3, record.feuerrs);
+    record.feuerrx = s17->byte(4, record.feuerrx);
+    record.tranfra = s17->byte(8, record.tranfra);
+    record.prtprot = s17->byte(9, record.prtprot);
+    record.prtendlos = s17->byte(10, record.prtendlos);
+    record.prtzeilen = s17->byte(11, record.prtzeilen);
+    record.powermax = s17->byte(13, record.powermax);
+    record.emptymode = s17->byte(14, record.emptymode);
+    record.masterccrs = s17->byte(15, record.masterccrs);
+    record.relaisdev = s17->byte(16, record.relaisdev);
+    record.relaisaks = s17->byte(17, record.relaisaks);
+    record.historyon = s17->byte(18, record.historyon);
+    record.canlong = s17->byte(19, record.canlong);
+    record.statbycc = s17->byte(20, record.statbycc);
     return DecodeResult::Done;
 }
 
@@ -152,47 +151,47 @@ DecodeResult DecodeZoneBlock(const blockrecord& block, uint8_t cc, zvZone& recor
     record.typ = zoneNodeType;
     record.cc = cc;
     record.segnr = block.data[section->position - 1];
-    p.byte(0, record.blowerdev);
-    p.byte(1, record.blowerGU);
-    p.byte(2, record.blowercap);
-    p.byte(3, record.blowertyp);
-    p.byte(4, record.blowerauszeit);
-    p.byte(5, record.blowernachlzeit);
-    p.byte(6, record.phasenwd);
-    p.byte(7, record.speed);
-    p.byte(8, record.blowerMZ);
-    p.byte(9, record.blowermotnr);
-    p.byte(10, record.frequenz);
-    p.byte(16, record.blowerdev1);
-    p.byte(17, record.blowerGU1);
-    p.byte(18, record.blowercap1);
-    p.byte(19, record.blowertyp1);
-    p.byte(20, record.blowerauszeit1);
-    p.byte(21, record.blowernachlzeit1);
-    p.byte(22, record.phasenwd1);
-    p.byte(23, record.speed1);
-    p.byte(24, record.blowerMZ1);
-    p.byte(25, record.blowermotnr1);
-    p.byte(26, record.frequenz1);
-    p.byte(32, record.rootdev);
-    p.byte(zoneByte, record.zone);
-    p.big24(34, record.lumpdest);
-    p.big24(37, record.glumpdest);
-    p.big24(40, record.fixdest1);
-    p.big24(43, record.fixdest2);
-    p.byte(46, record.rauszeit);
-    p.big16(47, record.suchzeit);
-    p.byte(49, record.MCanz);
-    p.byte(50, record.MCzeit);
-    p.byte(51, record.Aerror);
-    p.byte(52, record.Berror);
-    p.byte(53, record.Cerror);
-    p.byte(54, record.Derror);
-    p.byte(55, record.Eerror);
-    p.byte(56, record.Perror);
-    p.byte(57, record.fahrroutine);
-    p.byte(58, record.MCmax);
-    p.byte(59, record.MCoverbook);
+    record.blowerdev = p.byte(0, record.blowerdev);
+    record.blowerGU = p.byte(1, record.blowerGU);
+    record.blowercap = p.byte(2, record.blowercap);
+    record.blowertyp = p.byte(3, record.blowertyp);
+    record.blowerauszeit = p.byte(4, record.blowerauszeit);
+    record.blowernachlzeit = p.byte(5, record.blowernachlzeit);
+    record.phasenwd = p.byte(6, record.phasenwd);
+    record.speed = p.byte(7, record.speed);
+    record.blowerMZ = p.byte(8, record.blowerMZ);
+    record.blowermotnr = p.byte(9, record.blowermotnr);
+    record.frequenz = p.byte(10, record.frequenz);
+    record.blowerdev1 = p.byte(16, record.blowerdev1);
+    record.blowerGU1 = p.byte(17, record.blowerGU1);
+    record.blowercap1 = p.byte(18, record.blowercap1);
+    record.blowertyp1 = p.byte(19, record.blowertyp1);
+    record.blowerauszeit1 = p.byte(20, record.blowerauszeit1);
+    record.blowernachlzeit1 = p.byte(21, record.blowernachlzeit1);
+    record.phasenwd1 = p.byte(22, record.phasenwd1);
+    record.speed1 = p.byte(23, record.speed1);
+    record.blowerMZ1 = p.byte(24, record.blowerMZ1);
+    record.blowermotnr1 = p.byte(25, record.blowermotnr1);
+    record.frequenz1 = p.byte(26, record.frequenz1);
+    record.rootdev = p.byte(32, record.rootdev);
+    record.zone = p.byte(zoneByte, record.zone);
+    record.lumpdest = p.big24(34, record.lumpdest);
+    record.glumpdest = p.big24(37, record.glumpdest);
+    record.fixdest1 = p.big24(40, record.fixdest1);
+    record.fixdest2 = p.big24(43, record.fixdest2);
+    record.rauszeit = p.byte(46, record.rauszeit);
+    record.suchzeit = p.big16(47, record.suchzeit);
+    record.MCanz = p.byte(49, record.MCanz);
+    record.MCzeit = p.byte(50, record.MCzeit);
+    record.Aerror = p.byte(51, record.Aerror);
+    record.Berror = p.byte(52, record.Berror);
+    record.Cerror = p.byte(53, record.Cerror);
+    record.Derror = p.byte(54, record.Derror);
+    record.Eerror = p.byte(55, record.Eerror);
+    record.Perror = p.byte(56, record.Perror);
+    record.fahrroutine = p.byte(57, record.fahrroutine);
+    record.MCmax = p.byte(58, record.MCmax);
+    record.MCoverbook = p.byte(59, record.MCoverbook);
     return DecodeResult::Done;
 }
 
@@ -218,71 +217,71 @@ DecodeResult DecodeDeviceBlock(const blockrecord& block, uint8_t cc, zvdevice& r
                                                            : CCTypeToDeviceType(s0.at(0));
         record.typ = typ < 0 ? 255 : static_cast<uint8_t>(typ);
     }
-    s0.byte(1, record.userstate);
-    s0.byte(2, record.devbefore);
-    s0.byte(3, record.dir);
-    s0.big16(4, record.dist);
-    s0.byte(6, record.saugrs);
-    s0.byte(7, record.blasrs);
-    s0.byte(8, record.NT);
-    s0.byte(9, record.traffic);
-    s0.byte(10, record.oben);
+    record.userstate = s0.byte(1, record.userstate);
+    record.devbefore = s0.byte(2, record.devbefore);
+    record.dir = s0.byte(3, record.dir);
+    record.dist = s0.big16(4, record.dist);
+    record.saugrs = s0.byte(6, record.saugrs);
+    record.blasrs = s0.byte(7, record.blasrs);
+    record.NT = s0.byte(8, record.NT);
+    record.traffic = s0.byte(9, record.traffic);
+    record.oben = s0.byte(10, record.oben);
 
     if (const auto s1 = payload(block, sectionStation, 0)) {
-        s1->byte(0, record.sendrfid);
-        s1->byte(1, record.recrfid);
-        s1->byte(5, record.aks);
-        s1->byte(7, record.sprio);
-        s1->byte(8, record.rprio);
-        s1->byte(9, record.tbhsoll);
-        s1->byte(10, record.kv);
+        record.sendrfid = s1->byte(0, record.sendrfid);
+        record.recrfid = s1->byte(1, record.recrfid);
+        record.aks = s1->byte(5, record.aks);
+        record.sprio = s1->byte(7, record.sprio);
+        record.rprio = s1->byte(8, record.rprio);
+        record.tbhsoll = s1->byte(9, record.tbhsoll);
+        record.kv = s1->byte(10, record.kv);
         if (s1->has(11))
             record.recfast = s1->at(11) != 0 ? 1 : 0;
         if (s1->has(12))
             record.sendfast = s1->at(12) != 0 ? 1 : 0;
     }
     if (const auto s2 = payload(block, sectionRouting, 0)) {
-        s2->byte(0, record.umlgrund);
-        s2->big24(1, record.umldest);
+        record.umlgrund = s2->byte(0, record.umlgrund);
+        record.umldest = s2->big24(1, record.umldest);
         if (s2->has(4)) {
             record.recsecmode = s2->at(4) & 0x0F;
             record.recsecakt = s2->at(4) >> 4;
         }
-        s2->byte(5, record.returntime);
-        s2->byte(10, record.wendedev);
-        s2->byte(11, record.gruppe);
-        s2->byte(12, record.errorstrat);
+        record.returntime = s2->byte(5, record.returntime);
+        record.wendedev = s2->byte(10, record.wendedev);
+        record.gruppe = s2->byte(11, record.gruppe);
+        record.errorstrat = s2->byte(12, record.errorstrat);
         for (int i = 0; i < 3; ++i) {
-            s2->byte(13 + 6 * i, record.sendcmd[i]);
-            s2->byte(14 + 6 * i, record.dial[i]);
-            s2->byte(15 + 6 * i, record.brakeswitch[i]);
-            s2->byte(17 + 6 * i, record.RSBdelay[i]);
+            record.sendcmd[i] = s2->byte(13 + 6 * i, record.sendcmd[i]);
+            record.dial[i] = s2->byte(14 + 6 * i, record.dial[i]);
+            record.brakeswitch[i] = s2->byte(15 + 6 * i, record.brakeswitch[i]);
+            record.RSBdelay[i] = s2->byte(17 + 6 * i, record.RSBdelay[i]);
             if (s2->has(18 + 6 * i)) {
                 record.sendsecmode[i] = s2->at(18 + 6 * i) & 0x0F;
                 record.sendsecakt[i] = s2->at(18 + 6 * i) >> 4;
             }
         }
-        s2->byte(31, record.brakedev);
-        s2->byte(32, record.neighborzone);
-        s2->byte(33, record.neighbordev);
-        s2->byte(34, record.equiped);
-        s2->byte(35, record.slots);
-        s2->byte(36, record.emptydev);
-        s2->byte(37, record.defkurzwahl);
-        s2->byte(38, record.ventilation);
+        record.brakedev = s2->byte(31, record.brakedev);
+        record.neighborzone = s2->byte(32, record.neighborzone);
+        record.neighbordev = s2->byte(33, record.neighbordev);
+        record.equiped = s2->byte(34, record.equiped);
+        record.slots = s2->byte(35, record.slots);
+        record.emptydev = s2->byte(36, record.emptydev);
+        record.defkurzwahl = s2->byte(37, record.defkurzwahl);
+        record.ventilation = s2->byte(38, record.ventilation);
     }
     for (int m = 0; m < 8; ++m) {
         if (const auto s3 = payload(block, sectionMotor, m)) {
             for (int k = 0; k < 4; ++k)
-                s3->byte(k, record.motpar[m][k]);
+                record.motpar[m][k] = s3->byte(k, record.motpar[m][k]);
         }
     }
     for (int k = 0; k < 10; ++k) {
         if (const auto s4 = payload(block, sectionShortDial, k))
-            s4->big24(0, record.kurzwahl[k]);
+            record.kurzwahl[k] = s4->big24(0, record.kurzwahl[k]);
     }
     if (const auto s5 = payload(block, sectionHome, 0))
-        s5->byte(0, record.homepos);
+        record.homepos = s5->byte(0, record.homepos);
     return DecodeResult::Done;
 }
 

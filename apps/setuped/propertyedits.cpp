@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 
 namespace dt = devicetypes;
 namespace rules = propertyrules;
@@ -17,40 +19,38 @@ namespace {
 constexpr uint8_t highestNumberedAddress = 251;
 constexpr uint8_t noOutput = 255;
 
-int32_t& coordinate(gfxpoint& p, PropertyEdits::Axis axis) {
-    switch (axis) {
-    case PropertyEdits::Axis::X:
-        return p.x;
-    case PropertyEdits::Axis::Y:
-        return p.y;
-    case PropertyEdits::Axis::Z:
-        break;
-    }
-    return p.z;
-}
+// The record is packed and may lie at any address, so its coordinates are reached by their
+// offset and copied, never bound to a reference.
+size_t axisOffset(PropertyEdits::Axis axis) { return sizeof(int32_t) * static_cast<size_t>(axis); }
 
-using Triple = std::array<int32_t gfxdata::*, 3>;
-constexpr Triple position{&gfxdata::pos3dx, &gfxdata::pos3dy, &gfxdata::pos3dz};
-constexpr Triple rotation{&gfxdata::drehungx, &gfxdata::drehungy, &gfxdata::drehungz};
-constexpr Triple aks{&gfxdata::aksposx, &gfxdata::aksposy, &gfxdata::aksposz};
-constexpr Triple tag{&gfxdata::tagposx, &gfxdata::tagposy, &gfxdata::tagposz};
-constexpr Triple size{&gfxdata::groessex, &gfxdata::groessey, &gfxdata::groessez};
+constexpr size_t position = offsetof(gfxdata, pos3dx);
+constexpr size_t rotation = offsetof(gfxdata, drehungx);
 
-int32_t& field(gfxdata& g, const Triple& triple, PropertyEdits::Axis axis) {
-    return g.*triple[static_cast<size_t>(axis)];
-}
+size_t waypoint(int n) { return offsetof(gfxdata, wp) + sizeof(gfxpoint) * static_cast<size_t>(n); }
 
-int32_t& pointfield(gfxdata& g, int column, PropertyEdits::Axis axis) {
+size_t pointcolumn(int column) {
     switch (column) {
     case PropertyEdits::aksColumn:
-        return field(g, aks, axis);
+        return offsetof(gfxdata, aksposx);
     case PropertyEdits::tagColumn:
-        return field(g, tag, axis);
+        return offsetof(gfxdata, tagposx);
     case PropertyEdits::sizeColumn:
-        return field(g, size, axis);
+        return offsetof(gfxdata, groessex);
     default:
-        return coordinate(g.rs3d[std::clamp(column, 1, 8) - 1], axis);
+        return offsetof(gfxdata, rs3d) +
+               sizeof(gfxpoint) * static_cast<size_t>(std::clamp(column, 1, 8) - 1);
     }
+}
+
+int32_t coordinate(const gfxdata& g, size_t point, PropertyEdits::Axis axis) {
+    int32_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const std::byte*>(&g) + point + axisOffset(axis),
+                sizeof value);
+    return value;
+}
+
+void setcoordinate(gfxdata& g, size_t point, PropertyEdits::Axis axis, int32_t value) {
+    std::memcpy(reinterpret_cast<std::byte*>(&g) + point + axisOffset(axis), &value, sizeof value);
 }
 
 } // namespace
@@ -170,7 +170,7 @@ std::optional<int> PropertyEdits::setposition(Axis axis, const QString& text) {
     if (!value)
         return std::nullopt;
     const int stored = rules::clampcoordinate(*value);
-    editgfx([&](gfxdata& g) { field(g, position, axis) = stored; });
+    editgfx([&](gfxdata& g) { setcoordinate(g, position, axis, stored); });
     return stored;
 }
 
@@ -179,7 +179,7 @@ std::optional<int> PropertyEdits::setrotation(Axis axis, const QString& text) {
     if (!value)
         return std::nullopt;
     const int stored = rules::snaprotation(*value);
-    editgfx([&](gfxdata& g) { field(g, rotation, axis) = stored; });
+    editgfx([&](gfxdata& g) { setcoordinate(g, rotation, axis, stored); });
     return stored;
 }
 
@@ -193,7 +193,7 @@ std::optional<int> PropertyEdits::setwaypoint(Axis axis, const QString& text) {
         return std::nullopt;
     const int stored = rules::clampcoordinate(*value);
     const int n = m_waypoint;
-    editgfx([&](gfxdata& g) { coordinate(g.wp[n], axis) = stored; });
+    editgfx([&](gfxdata& g) { setcoordinate(g, waypoint(n), axis, stored); });
     return stored;
 }
 
@@ -206,9 +206,9 @@ void PropertyEdits::reorderwaypoints(const std::array<int, waypointCount>& order
 }
 
 gfxpoint PropertyEdits::point(int column) const {
-    gfxdata g = m_gfx;
-    return {pointfield(g, column, Axis::X), pointfield(g, column, Axis::Y),
-            pointfield(g, column, Axis::Z)};
+    const size_t at = pointcolumn(column);
+    return {coordinate(m_gfx, at, Axis::X), coordinate(m_gfx, at, Axis::Y),
+            coordinate(m_gfx, at, Axis::Z)};
 }
 
 std::optional<int> PropertyEdits::setpoint(int column, Axis axis, const QString& text) {
@@ -216,7 +216,7 @@ std::optional<int> PropertyEdits::setpoint(int column, Axis axis, const QString&
     if (!value)
         return std::nullopt;
     const int stored = rules::clampcoordinate(*value);
-    editgfx([&](gfxdata& g) { pointfield(g, column, axis) = stored; });
+    editgfx([&](gfxdata& g) { setcoordinate(g, pointcolumn(column), axis, stored); });
     return stored;
 }
 

@@ -1,6 +1,7 @@
 // ZV20Panora, the 3D plant view: started by the main program, it ends itself once the main
 // program is gone.
 #include "apps/view3d/ui/view3dmain.h"
+#include "shared/services/ui/languagechooser.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     format.setDepthBufferSize(24);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
+    installLanguageNoticeBox();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelva 2.0 Panora"));
 
     TMain main;

@@ -1,6 +1,7 @@
 #include "shared/plant/exchangefiles.h"
 
 #include "platform/zvpath.h"
+#include "shared/plant/codepageini.h"
 #include "shared/services/inidocument.h"
 
 #include <QFileInfo>
@@ -135,7 +136,7 @@ std::optional<BatchValues> readBatchData(const QString& path, const QString& mix
 
 std::optional<SampleRequest> readSampleRequest(const QString& path, QString* error) {
     IniDocument document;
-    if (!load(document, path, error))
+    if (!codepageini::load(document, path, error))
         return std::nullopt;
     SampleRequest request;
     request.bottle = document.readString(probeSection, bottleKey, missingBottle);
@@ -146,7 +147,7 @@ std::optional<SampleRequest> readSampleRequest(const QString& path, QString* err
 
 bool writeSampleRequest(const QString& path, uint16_t bottle, const QDateTime& time,
                         QString* error) {
-    return IniDocument::update(
+    return codepageini::update(
         path,
         [&](IniDocument& document) {
             writeSection(document, probeSection,
@@ -164,10 +165,12 @@ ClearResult clearSampleRequest(const QString& path, const SampleRequest& handled
         return ClearResult::Failed;
     }
     IniDocument document;
-    if (!document.open(path)) {
-        fail(error, document.errorString());
+    if (!QFileInfo::exists(path)) {
+        fail(error, QStringLiteral("%1 is gone.").arg(path));
         return ClearResult::Failed;
     }
+    if (!codepageini::load(document, path, error))
+        return ClearResult::Failed;
     SampleRequest current;
     current.bottle = document.readString(probeSection, bottleKey, missingBottle);
     current.time = document.readString(probeSection, timeKey, QString());
@@ -175,29 +178,28 @@ ClearResult clearSampleRequest(const QString& path, const SampleRequest& handled
     if (current.bottle != handled.bottle || current.time != handled.time)
         return ClearResult::Replaced;
     document.writeString(probeSection, sendKey, QStringLiteral("0"));
-    if (!document.save()) {
-        fail(error, document.errorString());
+    if (!codepageini::save(document, path, error))
         return ClearResult::Failed;
-    }
     return ClearResult::Cleared;
 }
 
-std::optional<BottleRecord> readBottle(const QString& path, const QString& bottle, QString* error) {
+std::optional<BottleRecord> readBottle(const QString& path, const QString& bottle, QString* error,
+                                       const QString& missing) {
     IniDocument document;
-    if (!load(document, path, error))
+    if (!codepageini::load(document, path, error))
         return std::nullopt;
     const QString section = QStringLiteral("bottle") + bottle;
     BottleRecord record;
-    record.mixerId = document.readString(section, mixerKey, QString());
-    record.sampledAt = document.readString(section, sampledKey, QString());
+    record.mixerId = document.readString(section, mixerKey, missing);
+    record.sampledAt = document.readString(section, sampledKey, missing);
     for (int k = 0; k < batchKeyCount; ++k)
-        record.values[k] = document.readString(section, batchKeys()[k], QString());
+        record.values[k] = document.readString(section, batchKeys()[k], missing);
     return record;
 }
 
 bool writeBottle(const QString& path, uint16_t bottle, const BottleRecord& record, QString* error) {
     const QString section = bottleSection(bottle);
-    return IniDocument::update(
+    return codepageini::update(
         path,
         [&](IniDocument& document) {
             QList<std::pair<QString, QString>> entries{{mixerKey, record.mixerId},

@@ -22,10 +22,13 @@
 //   sample bottle with MISCHER_ID, PROBE_AM and the eight batch keys; written by the main
 //   program, read by DravikIF and the station panel.
 //
-// All three are ini files of the suite's own store (IniDocument): every write replaces the whole
-// file atomically, so readers never see half a file and need no lock. Every read-modify-write
-// takes the file's ExchangeLock, so that a request written by one program between another's
-// read and write is never overwritten unseen.
+// All three are ini files. "dravik_in.zvw" and "dravik_TBH_List.zvw", which readers outside the
+// suite expect as 8-bit text, are written in Windows-1252 (codepageini.h) and read in that form
+// and in the UTF-8 form of the suite's own store, which they had before; "dravik_out.zvw" is a
+// file of the store (IniDocument). Every write replaces the whole file atomically, so readers
+// never see half a file and need no lock. Every read-modify-write takes the file's ExchangeLock,
+// so that a request written by one program between another's read and write is never
+// overwritten unseen.
 namespace exchangefiles {
 
 inline constexpr char16_t outFileName[] = u"dravik_out.zvw";
@@ -115,9 +118,11 @@ struct BottleRecord {
     BatchValues values;
 };
 
-// A bottle's section of the bottle list (empty texts where keys are missing); nothing (with a
-// reason) when the file exists but cannot be read.
-std::optional<BottleRecord> readBottle(const QString& path, const QString& bottle, QString* error);
+// A bottle's section of the bottle list, with `missing` for each key the list does not hold (a
+// key written with an empty value reads as empty); nothing (with a reason) when the file exists
+// but cannot be read.
+std::optional<BottleRecord> readBottle(const QString& path, const QString& bottle, QString* error,
+                                       const QString& missing = QString());
 // Adds or replaces a bottle's section under the lock.
 bool writeBottle(const QString& path, uint16_t bottle, const BottleRecord& record, QString* error);
 

@@ -195,6 +195,14 @@ QString decodeText(const QByteArray& bytes, qsizetype* droppedBytes) {
     return windows1252::toUnicode(bytes);
 }
 
+// A line that reads as empty once NUL has become a blank and leading blanks and byte-order marks
+// are gone: dropped, so that a file keeps its line numbers when a save converts it.
+bool holdsNothing(const QString& line) {
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) {
+        return c == u' ' || c == u'\t' || c == QChar(0) || c == QChar(0xFEFF);
+    });
+}
+
 // CR LF, CR and LF each end a line; a break at the very end opens no further line.
 QStringList splitLines(const QString& text) {
     QStringList lines;
@@ -225,7 +233,9 @@ QStringList fallbackLines(const QByteArray& bytes, qsizetype* droppedBytes) {
         start = start.sliced(3);
     while (!start.isEmpty() && (start.front() == ' ' || start.front() == '\t'))
         start = start.sliced(1);
-    if (start.startsWith("{\\rtf"))
-        return splitLines(RtfReader(start.toByteArray()).text());
-    return splitLines(decodeText(bytes, droppedBytes));
+    QStringList lines = start.startsWith("{\\rtf")
+                            ? splitLines(RtfReader(start.toByteArray()).text())
+                            : splitLines(decodeText(bytes, droppedBytes));
+    lines.removeIf(holdsNothing);
+    return lines;
 }

@@ -5,7 +5,8 @@
 
 // Reads ini files that were not written by our own store (no format test entry): hand-made
 // files, files of older installations in UTF-16 or in the Windows code page, and files a rich
-// text editor saved. Every line of the text is returned, empty lines included.
+// text editor saved. Lines that hold nothing but blanks, tabs, NUL and byte-order marks are
+// dropped, as the store drops them in files of its own format.
 //
 // Rich text (starting with "{\rtf") gives its plain text, one line per paragraph. Otherwise a
 // byte-order mark decides between UTF-16 LE, UTF-16 BE and UTF-8; without one, valid UTF-8 is

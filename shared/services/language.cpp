@@ -1,10 +1,12 @@
 #include "shared/services/language.h"
 
+#include "platform/programfolder.h"
 #include "platform/zvpath.h"
 #include "shared/model/langrecord.h"
 #include "shared/services/windows1252.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ LanguageRecordFields readLanguageRecord(const langrecord& record) {
     return fields;
 }
 
-TLanguage::TLanguage() {
+TLanguage::TLanguage() : m_programFolder(programFolder()) {
     m_tables.push_back(std::make_unique<const TextTable>());
     m_texts.store(m_tables.back().get(), std::memory_order_release);
 }
@@ -56,6 +58,8 @@ void TLanguage::setlangdir(const QString& directory) {
     m_loaded = false;
 }
 
+void TLanguage::setProgramFolder(const QString& directory) { m_programFolder = directory; }
+
 uint8_t TLanguage::setlanguage(int code) {
     const int index = choiceIndex(code);
     selectchoice(index < 0 ? 0 : index);
@@ -65,14 +69,54 @@ uint8_t TLanguage::setlanguage(int code) {
 
 void TLanguage::loadlanguage(uint8_t code) {
     m_loaded = false;
-    QFile file(zvpath::join(m_directory, languageFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        notify(QStringLiteral("No language-file available!"));
-        return;
+    const TextTable& current = *m_texts.load(std::memory_order_acquire);
+    const QString local = zvpath::join(m_directory, languageFileName);
+    QString fault;
+    std::unique_ptr<TextTable> table = readTable(local, code, current, fault);
+    if (table) {
+        m_toldFault.clear();
+    } else {
+        const QString spare = zvpath::join(m_programFolder, languageFileName);
+        QString spareFault;
+        if (QDir::cleanPath(spare) != QDir::cleanPath(local))
+            table = readTable(spare, code, current, spareFault);
+        if (!table) {
+            notify(QStringLiteral("No language-file available!"));
+            return;
+        }
+        notifyOnce(QStringLiteral("The language table %1 %2; the copy in the program folder is "
+                                  "used instead.")
+                       .arg(QDir::toNativeSeparators(local), fault));
     }
 
-    auto table = std::make_unique<TextTable>(*m_texts.load(std::memory_order_acquire));
-    const qint64 recordCount = file.size() / qint64(sizeof(langrecord));
+    m_tables.push_back(std::move(table));
+    m_texts.store(m_tables.back().get(), std::memory_order_release);
+    m_loaded = true;
+}
+
+std::unique_ptr<TLanguage::TextTable>
+TLanguage::readTable(const QString& path, uint8_t code, const TextTable& current, QString& fault) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fault = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
+        return nullptr;
+    }
+    // A table cut short or overwritten with something else would give garbled or empty texts.
+    const qint64 size = file.size();
+    if (size == 0) {
+        fault = QStringLiteral("is empty");
+        return nullptr;
+    }
+    if (size % qint64(sizeof(langrecord)) != 0) {
+        fault = QStringLiteral("holds %1 bytes, no whole number of %2-byte records")
+                    .arg(size)
+                    .arg(sizeof(langrecord));
+        return nullptr;
+    }
+
+    auto table = std::make_unique<TextTable>(current);
+    const qint64 recordCount = size / qint64(sizeof(langrecord));
+    qint64 found = 0;
     QByteArray slice;
     for (qint64 done = 0; done < recordCount;) {
         const qint64 wanted = std::min(recordsPerRead, recordCount - done);
@@ -88,17 +132,19 @@ void TLanguage::loadlanguage(uint8_t code) {
                 continue;
             const LanguageRecordFields fields = readLanguageRecord(record);
             (*table)[std::size_t(fields.number)] = fields.text;
+            ++found;
         }
         done += got;
     }
     if (file.error() != QFileDevice::NoError) {
-        notify(QStringLiteral("No language-file available!"));
-        return;
+        fault = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+        return nullptr;
     }
-
-    m_tables.push_back(std::move(table));
-    m_texts.store(m_tables.back().get(), std::memory_order_release);
-    m_loaded = true;
+    if (found == 0) {
+        fault = QStringLiteral("holds no text of language %1").arg(code);
+        return nullptr;
+    }
+    return table;
 }
 
 const QString& TLanguage::gettext(int number) const {
@@ -139,4 +185,11 @@ void TLanguage::notify(const QString& text) const {
         m_notice(text);
     else
         qWarning().noquote() << text;
+}
+
+void TLanguage::notifyOnce(const QString& text) {
+    if (text == m_toldFault)
+        return;
+    m_toldFault = text;
+    notify(text);
 }

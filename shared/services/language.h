@@ -49,6 +49,11 @@ inline constexpr std::array<LanguageChoice, 12> languageChoices{{
 // The program's numbered user texts in the chosen language, loaded from "zv20language.zvw".
 // One table per process; it is written only when a language is loaded (on the GUI thread) and
 // read everywhere without a lock.
+//
+// A table in the language directory that cannot serve (missing, empty, not a whole number of
+// records, no text of the chosen language) is not used: the program folder's copy is read
+// instead, and the fault is told once through the notice handler. Only when neither serves does
+// the load fail with "No language-file available!".
 class TLanguage {
   public:
     static constexpr int textCount = 2048;
@@ -61,6 +66,8 @@ class TLanguage {
     static TLanguage& instance();
 
     void setlangdir(const QString& directory);
+    // Where the spare copy of the table is read from; the program's own folder unless set.
+    void setProgramFolder(const QString& directory);
     // Selects the chooser entry of the code (unknown codes become English), loads it and
     // returns the code now current. Takes an int so that an ini value like 267 is refused
     // instead of wrapping round to a language that happens to be offered.
@@ -80,13 +87,20 @@ class TLanguage {
     void selectchoice(int index);
     void clearloaded();
 
-    // How a failed load reaches the user; forms install a message box, headless programs log.
+    // How a failed load and a table that cannot serve reach the user; forms install a notice that
+    // does not block, headless programs log. Without a handler the text goes to the log.
     void setNoticeHandler(std::function<void(const QString&)> handler);
 
   private:
     using TextTable = std::array<QString, textCount>;
 
+    // A table of the code read from path on top of the current texts; nothing, with the reason
+    // in fault, when the file cannot serve.
+    static std::unique_ptr<TextTable> readTable(const QString& path, uint8_t code,
+                                                const TextTable& current, QString& fault);
     void notify(const QString& text) const;
+    // Tells a fault of the language directory's table, but not the same fault twice in a row.
+    void notifyOnce(const QString& text);
 
     // Readers on other threads may still hold a reference into an older table, so a load
     // publishes a new table and keeps the old ones alive; a program loads a handful of times.
@@ -95,6 +109,8 @@ class TLanguage {
     std::atomic<uint8_t> m_language = 0;
     std::atomic<bool> m_loaded = false;
     QString m_directory;
+    QString m_programFolder;
+    QString m_toldFault;
     std::function<void(const QString&)> m_notice;
 };
 

@@ -156,7 +156,15 @@ TEST(SqlDialect, OracleStatementsAsText) {
     EXPECT_EQ(oracle.insertSample("DRAVIK.DVK_IN"),
               "INSERT INTO DRAVIK.DVK_IN (PROBE_ID, MISCHER_ID, CHAR_ID, STATUS, PROBE_AM, "
               "EMPFAERNGER_AM, QUITT_PLS, RFID_ID) VALUES (DRAVIK.LRP_SEQUENCE.NEXTVAL, ?, ?, 20, "
-              "?, ?, 0, ?)");
+              "?, TO_DATE(?, 'YYYY-MM-DD HH24:MI:SS'), 0, ?)");
+}
+
+TEST(SqlDialect, DateTimesGoAsWallClockText) {
+    EXPECT_EQ(SqlDialect::wallClockText(QDateTime(QDate(2024, 3, 7), QTime(6, 50, 0, 999))),
+              "2024-03-07 06:50:00");
+    SqlDialect dialect;
+    ASSERT_TRUE(SqlDialect::forDriver("QPSQL", dialect));
+    EXPECT_TRUE(dialect.insertSample("DVK_IN").contains("CAST(? AS TIMESTAMP)"));
 }
 
 TEST(SqlDialect, DriversAndSequenceForms) {

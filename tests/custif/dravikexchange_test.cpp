@@ -6,6 +6,7 @@
 #include "tests/custif/pgserver.h"
 #include "tests/support/testdatadir.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/zonesetting.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,11 @@ class DravikExchangeTest : public ExchangeFixture, public ::testing::WithParamIn
 };
 
 class ServerRestartTest : public ExchangeFixture {
+  protected:
+    void SetUp() override { setUpWith(Kind::PostgreSql); }
+};
+
+class ServerZoneTest : public ExchangeFixture {
   protected:
     void SetUp() override { setUpWith(Kind::PostgreSql); }
 };
@@ -335,4 +341,38 @@ TEST_F(ServerRestartTest, InsertOnALostConnectionKeepsTheRequest) {
     EXPECT_FALSE(pending());
     ASSERT_TRUE(backend->db().open());
     EXPECT_EQ(sampleRows(), 1);
+}
+
+// The test server and its sessions run in UTC; the plant PC runs in another zone. An arrival is
+// stored as the PC's wall-clock time, whatever the server does with zones, and reads back so.
+TEST_F(ServerZoneTest, ArrivalIsStoredAsThePlantPcsWallClockTime) {
+    struct Case {
+        const char* zone;
+        QDate day;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", QDate(2024, 3, 7)},    // one hour east of the server
+        {"Europe/Berlin", QDate(2024, 7, 4)},    // two hours in summer
+        {"America/New_York", QDate(2024, 3, 7)}, // west of it
+    };
+    configure({"M1"});
+    auto logic = started();
+    uint16_t bottle = 0x0200;
+    for (const Case& c : cases) {
+        const ZoneSetting zone(c.zone);
+        const QDateTime arrived(c.day, QTime(6, 50, 0));
+        ++bottle;
+        addBottle(bottle, "4711", "07.03.2024 06:45:00");
+        request(bottle, arrived);
+        logic->exchangeTick(arrived.addSecs(1));
+        ASSERT_FALSE(pending()) << c.zone;
+        const QString row = QStringLiteral(" FROM %1 WHERE RFID_ID = 'RFID-%2'")
+                                .arg(backend->inTable(), xf::bottleText(bottle));
+        const QString stored =
+            backend->scalar("SELECT to_char(EMPFAERNGER_AM, 'YYYY-MM-DD HH24:MI:SS')" + row)
+                .toString();
+        EXPECT_EQ(stored.toStdString(), c.day.toString("yyyy-MM-dd").toStdString() + " 06:50:00")
+            << c.zone;
+        EXPECT_EQ(backend->scalar("SELECT EMPFAERNGER_AM" + row).toDateTime(), arrived) << c.zone;
+    }
 }

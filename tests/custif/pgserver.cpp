@@ -70,7 +70,8 @@ void PgServer::start() {
         {QStringLiteral("-D"), m_dir.path() + QStringLiteral("/data"), QStringLiteral("-k"),
          m_dir.path(), QStringLiteral("-c"), QStringLiteral("listen_addresses="),
          QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
-         QStringLiteral("log_min_messages=fatal")});
+         QStringLiteral("log_min_messages=fatal"), QStringLiteral("-c"),
+         QStringLiteral("timezone=UTC")});
     m_server->start(command.first(), command.mid(1));
     require(m_server->waitForStarted(10000), QStringLiteral("the server did not start"));
     waitUntilReady();

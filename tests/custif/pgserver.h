@@ -10,7 +10,8 @@
 // authentication, reachable only through a unix socket in that folder. The server refuses to
 // run as root, so when the tests run as root (as in CI) initdb and the server run as the user
 // "nobody", who then owns the folder. Every failure throws, so that a missing server fails the
-// tests instead of skipping them.
+// tests instead of skipping them. The server and its sessions run in UTC, whatever the zone of
+// the machine, so that a test can put the plant PC in another zone.
 class PgServer {
   public:
     static constexpr char superuser[] = "postgres";

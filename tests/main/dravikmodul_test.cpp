@@ -66,7 +66,7 @@ TEST_F(DravikModulTest, ABottleOfAMixerGetsTheMixersBatchData) {
     EXPECT_TRUE(contentOf(listPath())
                     .startsWith("[bottle1234]\r\nMISCHER_ID=M1\r\nPROBE_AM=05.03.2024 14:07:09\r\n"
                                 "CHAR_ID=C1\r\nDVK_CHAR_NR=DVK7\r\nAUF_NR=A-100\r\nPROD_ID=P5\r\n"
-                                "PROD_VERSION=2\r\nPROD_ALTERNATIVE=0\r\nPROD_NAME=Gr\xC3\xBCn\r\n"
+                                "PROD_VERSION=2\r\nPROD_ALTERNATIVE=0\r\nPROD_NAME=Gr\xFCn\r\n"
                                 "DATUM_AENDERUNG=04.03.2024 12:00:00\r\n"));
     EXPECT_TRUE(modul.errortext().isEmpty());
 }

@@ -1,37 +1,12 @@
 #include "shared/model/zvclock.h"
+#include "tests/support/zonesetting.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <optional>
-
 namespace {
-
-// Puts the process into a time zone for one test and back afterwards.
-class ZoneSetting {
-  public:
-    explicit ZoneSetting(const char* zone) {
-        if (qEnvironmentVariableIsSet("TZ"))
-            m_old = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneSetting() {
-        if (m_old)
-            qputenv("TZ", *m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ZoneSetting(const ZoneSetting&) = delete;
-    ZoneSetting& operator=(const ZoneSetting&) = delete;
-
-  private:
-    std::optional<QByteArray> m_old;
-};
 
 std::int64_t utcMsecs(int year, int month, int day, int hour, int minute) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc())

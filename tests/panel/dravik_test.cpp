@@ -107,8 +107,16 @@ TEST(DravikBottle, LooksUpTheBottleListOrShowsDashes) {
     const QString unreadable = dir.root() + QStringLiteral("unreadable/");
     ASSERT_TRUE(QDir().mkpath(unreadable + QStringLiteral("dravik_TBH_List.zvw")));
 
+    // Written by hand: a key with an empty value, the other keys left out.
+    const QString handmade = dir.root() + QStringLiteral("handmade/");
+    dir.writeFile(QStringLiteral("handmade/dravik_TBH_List.zvw"),
+                  "[bottle0C0D]\r\nMISCHER_ID=M8\r\nCHAR_ID=\r\nPROD_NAME= \r\n");
+
+    // A value written empty shows empty: "---" stands for a key the list does not hold.
     const dravik::BottleFields full = {
-        "01A3", "M7", "v0", "v1", "v2", "v3", "v4", "v5", "---", "v7", "18.12.2026 03:40:00"};
+        "01A3", "M7", "v0", "v1", "v2", "v3", "v4", "v5", "", "v7", "18.12.2026 03:40:00"};
+    const dravik::BottleFields partial = {"0C0D", "M8",  "",  "---", "---", "---",
+                                          "---",  "---", " ", "---", "---"};
     dravik::BottleFields dashes;
     dashes.fill(QStringLiteral("---"));
     dashes[0] = QStringLiteral("0BAD");
@@ -121,6 +129,7 @@ TEST(DravikBottle, LooksUpTheBottleListOrShowsDashes) {
     } cases[] = {
         {"listed bottle", dir.dataDir(), 0x01A3, full, false},
         {"bottle not in the list", dir.dataDir(), 0x0BAD, dashes, false},
+        {"keys left out of the section", handmade, 0x0C0D, partial, false},
         {"no list", dir.root(), 0x0BAD, dashes, false},
         {"list cannot be read", unreadable, 0x0BAD, dashes, true},
         {"no data folder chosen", QStringLiteral("none"), 0x0BAD, dashes, true},

@@ -1,5 +1,6 @@
 #include "shared/plant/exchangefiles.h"
 
+#include "tests/support/capturedwarnings.h"
 #include "tests/support/testdatadir.h"
 #include "tests/support/testfiles.h"
 
@@ -150,4 +151,121 @@ TEST_F(ExchangeFilesTest, BottleListRoundTripAndMissingKeysReadEmpty) {
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->mixerId.isEmpty());
     EXPECT_TRUE(missing->values[0].isEmpty());
+}
+
+namespace {
+
+const QByteArray storeFormatEntry =
+    "[FormatCheck]\r\nTestString=TestString-\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F-\xE4\xB8\xAD\xE5\x9B"
+    "\xBD\r\n";
+
+BottleRecord bottleWithUmlauts() {
+    return {"M\u00e4", // Mä
+            "07.03.2024 09:00:00",
+            {"42", "DV-1", "A-7", "P1", "2", "0", "Ma\u00df \u20ac5", "06.03.2024 08:00:00"}};
+}
+
+} // namespace
+
+TEST_F(ExchangeFilesTest, BottleListAndRequestAreWrittenInWindows1252) {
+    QString error;
+    const QString list = bottleListPath(dir.dataDir());
+    ASSERT_TRUE(writeBottle(list, 0x1234, bottleWithUmlauts(), &error)) << error.toStdString();
+    EXPECT_EQ(fileContent(list), QByteArray("[bottle1234]\r\n"
+                                            "MISCHER_ID=M\xE4\r\n"
+                                            "PROBE_AM=07.03.2024 09:00:00\r\n"
+                                            "CHAR_ID=42\r\n"
+                                            "DVK_CHAR_NR=DV-1\r\n"
+                                            "AUF_NR=A-7\r\n"
+                                            "PROD_ID=P1\r\n"
+                                            "PROD_VERSION=2\r\n"
+                                            "PROD_ALTERNATIVE=0\r\n"
+                                            "PROD_NAME=Ma\xDF \x80"
+                                            "5\r\n"
+                                            "DATUM_AENDERUNG=06.03.2024 08:00:00\r\n"));
+    const auto read = readBottle(list, "1234", &error);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mixerId, bottleWithUmlauts().mixerId);
+    EXPECT_EQ(read->values, bottleWithUmlauts().values);
+
+    ASSERT_TRUE(writeSampleRequest(inPath(), 0x1234, at(10, 0, 1), &error));
+    const QByteArray posted = "[probe]\r\nbottle=1234\r\ntime=07.03.2024 10:00:01\r\nsend=1\r\n";
+    EXPECT_EQ(fileContent(inPath()), posted);
+    EXPECT_EQ(clearSampleRequest(inPath(), *readSampleRequest(inPath(), &error), &error),
+              ClearResult::Cleared);
+    EXPECT_EQ(fileContent(inPath()), QByteArray(posted).replace("send=1", "send=0"));
+}
+
+TEST_F(ExchangeFilesTest, BothFormsReadAndAWriteConvertsTheOldForm) {
+    const QByteArray section1252 = "[bottle0001]\r\nMISCHER_ID=M\xE4\r\nPROD_NAME=Ma\xDF \x80"
+                                   "5\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString mixer;
+        QString product;
+    };
+    const Case cases[] = {
+        {"UTF-8 with the format entry, as written before",
+         "[bottle0001]\r\nMISCHER_ID=M\xC3\xA4\r\nPROD_NAME=Ma\xC3\x9F \xE2\x82\xAC"
+         "5\r\n" +
+             storeFormatEntry,
+         "M\u00e4", "Ma\u00df \u20ac5"},
+        {"Windows-1252", section1252, "M\u00e4", "Ma\u00df \u20ac5"},
+        // Bytes that would also pass as UTF-8 ("é") are taken as the code page says.
+        {"Windows-1252 that looks like UTF-8", "[bottle0001]\r\nMISCHER_ID=\xC3\xA9\r\n",
+         "\u00c3\u00a9", ""},
+    };
+    const QString list = bottleListPath(dir.dataDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.writeFile(list.mid(dir.root().size()), c.bytes);
+        QString error;
+        const auto read = readBottle(list, "0001", &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(read->mixerId, c.mixer);
+        EXPECT_EQ(read->values[6], c.product);
+    }
+
+    // The main program adds a bottle to a list in the old form: the whole file goes to the code
+    // page, the bottle already listed included.
+    const Case& old = cases[0];
+    dir.writeFile(list.mid(dir.root().size()), old.bytes);
+    QString error;
+    ASSERT_TRUE(writeBottle(list, 0x0002, bottleWithUmlauts(), &error)) << error.toStdString();
+    const QByteArray converted = fileContent(list);
+    EXPECT_TRUE(converted.startsWith(section1252)) << converted.toStdString();
+    EXPECT_FALSE(converted.contains("FormatCheck"));
+    EXPECT_EQ(readBottle(list, "0001", &error)->mixerId, old.mixer);
+    EXPECT_EQ(readBottle(list, "0002", &error)->values[6], old.product);
+
+    // DravikIF marks a request in the old form handled.
+    dir.writeFile(inPath().mid(dir.root().size()),
+                  "[probe]\r\nbottle=0001\r\ntime=x\r\nsend=1\r\n" + storeFormatEntry);
+    const auto request = readSampleRequest(inPath(), &error);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(*request, (SampleRequest{"0001", "x", true}));
+    EXPECT_EQ(clearSampleRequest(inPath(), *request, &error), ClearResult::Cleared);
+    EXPECT_EQ(fileContent(inPath()), "[probe]\r\nbottle=0001\r\ntime=x\r\nsend=0\r\n");
+}
+
+TEST_F(ExchangeFilesTest, NameTheCodePageCannotHoldIsReplacedAndWarned) {
+    BottleRecord record = bottleWithUmlauts();
+    record.mixerId = QString::fromUtf16(u"Mischer \u4E2D \U0001F600");
+    const QString list = bottleListPath(dir.dataDir());
+    QString error;
+    QStringList warnings;
+    {
+        const CapturedWarnings captured("zelva.plant");
+        ASSERT_TRUE(writeBottle(list, 0x0003, record, &error)) << error.toStdString();
+        warnings = captured.messages();
+    }
+    EXPECT_TRUE(fileContent(list).contains("\r\nMISCHER_ID=Mischer ? ?\r\n"));
+    EXPECT_TRUE(fileContent(list).contains("PROD_NAME=Ma\xDF \x80"
+                                           "5\r\n"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().contains(list)) << warnings.front().toStdString();
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("MISCHER_ID=") + record.mixerId))
+        << warnings.front().toStdString();
+    EXPECT_EQ(readBottle(list, "0003", &error)->mixerId, "Mischer ? ?");
 }

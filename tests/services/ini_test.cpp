@@ -80,7 +80,7 @@ TEST(IniFile, ForeignFileIsConvertedWithTheTestEntryReplacedInPlace) {
     ASSERT_TRUE(ini.open(path));
     EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), {}), u"ä€");
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readBytes(path), testEntry + "\r\n[S]\r\nk=\xC3\xA4\xE2\x82\xAC\r\n");
+    EXPECT_EQ(readBytes(path), testEntry + "[S]\r\nk=\xC3\xA4\xE2\x82\xAC\r\n");
 }
 
 TEST(IniFile, SavedFileReadsBackWithoutBlankLinesOrLeadingBlanks) {
@@ -134,9 +134,7 @@ TEST(IniFile, FilesNotWrittenHereAreReadByTheirEncoding) {
         const QString path = dir.writeFile(QStringLiteral("foreign.ini"), c.bytes);
         IniDocument ini;
         ASSERT_TRUE(ini.open(path)) << c.name;
-        // Empty lines survive here, unlike in files of our own format.
-        const QStringList expected = {QStringLiteral("[S]"), QString(),
-                                      QStringLiteral("k=") + c.value};
+        const QStringList expected = {QStringLiteral("[S]"), QStringLiteral("k=") + c.value};
         EXPECT_EQ(ini.lines(), expected) << c.name;
         EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), {}), c.value) << c.name;
     }
@@ -216,6 +214,39 @@ TEST(IniFile, LinesOfBlanksAreDroppedOnReadingSoLinesKeepTheirNumbers) {
     ASSERT_TRUE(again.open(path));
     EXPECT_EQ(again.lines(), expected);
     EXPECT_EQ(again.findKey(QStringLiteral("j"), 1), 2);
+}
+
+TEST(IniFile, EmptyAndBlankLinesOfForeignFilesAreDroppedSoASaveMovesNoLine) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString z;
+    };
+    const Case cases[] = {
+        {"UTF-8", bytesOf("[A]\r\n\0\r\nk=1\r\n \r\nz=2\r\n"), QStringLiteral("2")},
+        {"Windows-1252", bytesOf("[A]\n\0\nk=1\n\t \nz=\xE4\n"), QStringLiteral("ä")},
+        {"UTF-16 LE",
+         utf16(QStringConverter::Utf16LE,
+               QStringLiteral("[A]\r\n") + QChar(0) + QStringLiteral("\r\nk=1\r\n \r\nz=2")),
+         QStringLiteral("2")},
+        {"rich text", "{\\rtf1\\ansi [A]\\par\\par k=1\\par \\par z=2\\par }", QStringLiteral("2")},
+    };
+    TestDataDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.writeFile(QStringLiteral("foreign.ini"), c.bytes);
+        IniDocument ini;
+        ASSERT_TRUE(ini.open(path));
+        const QStringList expected = {QStringLiteral("[A]"), QStringLiteral("k=1"),
+                                      QStringLiteral("z=") + c.z};
+        EXPECT_EQ(ini.lines(), expected);
+        EXPECT_EQ(ini.findKey(QStringLiteral("z"), 1), 2);
+        ASSERT_TRUE(ini.save());
+        IniDocument converted;
+        ASSERT_TRUE(converted.open(path));
+        EXPECT_EQ(converted.findKey(QStringLiteral("z"), 1), 2);
+        EXPECT_EQ(converted.readString(QStringLiteral("A"), QStringLiteral("z"), {}), c.z);
+    }
 }
 
 TEST(IniFile, WhatReadingCannotKeepIsReported) {

@@ -4,6 +4,7 @@
 #include "platform/zvpath.h"
 #include "tests/support/testdatadir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -37,18 +40,24 @@ QByteArray bytes(const std::vector<langrecord>& records) {
     return file;
 }
 
-// A language folder of its own in a temporary plant PC, with a TLanguage pointed at it.
+// A language folder of its own in a temporary plant PC, with a TLanguage pointed at it and a
+// program folder of its own beside it.
 class LanguageFile : public ::testing::Test {
   protected:
     void SetUp() override {
         language.setNoticeHandler([this](const QString& text) { notices.append(text); });
         language.setlangdir(dir.localDir());
+        language.setProgramFolder(programFolder);
     }
-    void write(const QByteArray& content) {
-        dir.writeFile(QStringLiteral("Public/Velmora/Zelva2x/") + fileName, content);
+    QString write(const QByteArray& content) {
+        return dir.writeFile(QStringLiteral("Public/Velmora/Zelva2x/") + fileName, content);
+    }
+    QString writeProgramCopy(const QByteArray& content) {
+        return dir.writeFile(QStringLiteral("bin/") + fileName, content);
     }
 
     TestDataDir dir;
+    const QString programFolder = dir.root() + u"bin/"_s;
     TLanguage language;
     QStringList notices;
 };
@@ -68,24 +77,116 @@ TEST_F(LanguageFile, TextWithoutTerminatorLosesItsLastUnit) {
     EXPECT_EQ(language.gettext(7), QString(59, u'x'));
 }
 
-TEST_F(LanguageFile, PartialLastRecordIsIgnored) {
-    for (int complete : {0, 1, 3}) {
-        for (int tail : {10, 155}) {
-            std::vector<langrecord> records;
-            for (int i = 1; i <= complete + 1; ++i)
-                records.push_back(record(i, 0, QStringLiteral("text %1").arg(i)));
-            const QByteArray file = bytes(records).left(156 * complete + tail);
-            write(file);
-            TLanguage fresh;
-            fresh.setlangdir(dir.localDir());
-            fresh.loadlanguage(0);
-            EXPECT_TRUE(fresh.isloaded());
-            for (int i = 1; i <= complete; ++i)
-                EXPECT_EQ(fresh.gettext(i), QStringLiteral("text %1").arg(i));
-            EXPECT_TRUE(fresh.gettext(complete + 1).isEmpty())
-                << complete << " records and " << tail << " bytes";
-        }
+// Bytes that no language tool wrote, the same on every run.
+QByteArray noise(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    uint32_t state = 0x2545F491u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state >> 24);
     }
+    return bytes;
+}
+
+TEST_F(LanguageFile, LocalTableThatCannotServeGivesWayToTheProgramFolderCopy) {
+    std::vector<langrecord> good;
+    for (int i = 0; i < 4; ++i)
+        good.push_back(record(i, 1, QStringLiteral("Text %1").arg(i)));
+    struct Case {
+        const char* name;
+        QByteArray local;
+    };
+    const Case cases[] = {
+        {"zero length", {}},
+        {"random bytes", noise(5000)},
+        {"a partial last record", bytes(good).left(156 * 3 + 10)},
+        {"one partial record", bytes(good).left(10)},
+        {"whole records of other languages only",
+         bytes({record(1, 0, u"One"_s), record(2, 2, u"Deux"_s)})},
+    };
+    const QDateTime shipped = QDateTime::currentDateTime().addDays(-30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The damaged copy is newer, as one written after the program folder's always is.
+        QFile program(writeProgramCopy(bytes(good)));
+        ASSERT_TRUE(program.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(program.setFileTime(shipped, QFileDevice::FileModificationTime));
+        const QString local = write(c.local);
+        TLanguage fresh;
+        QStringList told;
+        fresh.setNoticeHandler([&told](const QString& text) { told.append(text); });
+        fresh.setlangdir(dir.localDir());
+        fresh.setProgramFolder(programFolder);
+
+        fresh.loadlanguage(1);
+        EXPECT_TRUE(fresh.isloaded());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(fresh.gettext(i), QStringLiteral("Text %1").arg(i));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(local)))
+            << told.front().toStdString();
+        EXPECT_TRUE(told.front().contains(u"program folder"_s)) << told.front().toStdString();
+
+        // The same fault again, as the chooser's next load finds it, is not told twice.
+        fresh.loadlanguage(1);
+        EXPECT_TRUE(fresh.isloaded());
+        EXPECT_EQ(told.size(), 1);
+    }
+}
+
+TEST_F(LanguageFile, MendedLocalTableIsReadAgainAndANewFaultTold) {
+    writeProgramCopy(bytes({record(1, 0, u"spare"_s)}));
+    write(QByteArray());
+    language.loadlanguage(0);
+    EXPECT_EQ(language.gettext(1), u"spare"_s);
+    write(bytes({record(1, 0, u"local"_s)}));
+    language.loadlanguage(0);
+    EXPECT_EQ(language.gettext(1), u"local"_s);
+    EXPECT_EQ(notices.size(), 1);
+    write(QByteArray());
+    language.loadlanguage(0);
+    EXPECT_EQ(language.gettext(1), u"spare"_s);
+    EXPECT_EQ(notices.size(), 2);
+}
+
+TEST_F(LanguageFile, NoTableThatServesFailsTheLoadAndKeepsTheTexts) {
+    write(bytes({record(1, 0, u"One"_s)}));
+    language.loadlanguage(0);
+    ASSERT_TRUE(language.isloaded());
+
+    struct Case {
+        const char* name;
+        QByteArray local;
+        std::optional<QByteArray> program;
+    };
+    const Case cases[] = {
+        {"both empty", {}, QByteArray()},
+        {"local cut short, no program copy", bytes({record(1, 0, u"x"_s)}).left(100), {}},
+        {"neither holds the language", bytes({record(1, 1, u"Eins"_s)}),
+         bytes({record(1, 2, u"Un"_s)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.local);
+        QFile::remove(programFolder + fileName);
+        if (c.program)
+            writeProgramCopy(*c.program);
+        notices.clear();
+        language.loadlanguage(0);
+        EXPECT_FALSE(language.isloaded());
+        EXPECT_EQ(notices, QStringList{u"No language-file available!"_s});
+        EXPECT_EQ(language.gettext(1), u"One"_s);
+    }
+}
+
+TEST_F(LanguageFile, TableInTheProgramFolderItselfHasNoSpare) {
+    language.setlangdir(programFolder);
+    writeProgramCopy(noise(400));
+    language.loadlanguage(0);
+    EXPECT_FALSE(language.isloaded());
+    EXPECT_EQ(notices, QStringList{u"No language-file available!"_s});
 }
 
 TEST_F(LanguageFile, ScansEveryRecordOfTheCodeInFileOrder) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -103,23 +104,66 @@ TEST_F(Chooser, ClosingWithoutOkLoadsNothing) {
     EXPECT_EQ(language.gettext(1), u"code 0"_s);
 }
 
-TEST(LanguageNoticeBox, MissingFileIsShownInAMessageBox) {
-    guiApplication();
-    TestDataDir dir;
-    TLanguage language;
-    installLanguageNoticeBox(language);
-    language.setlangdir(dir.localDir());
+// The message boxes on screen now; each is closed once read.
+QStringList takeShownBoxes() {
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible())
+            continue;
+        EXPECT_FALSE(box->isModal());
+        texts.append(box->text());
+        box->close();
+    }
+    return texts;
+}
 
-    QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-    language.loadlanguage(0);
-    EXPECT_EQ(shown, u"No language-file available!"_s);
-    EXPECT_FALSE(language.isloaded());
+TEST(LanguageNoticeBox, FaultsAreShownOnceWithoutHoldingTheProgram) {
+    guiApplication();
+    QByteArray table;
+    langrecord r{};
+    r.textnr = 1;
+    std::memcpy(r.text, u"One", 3 * sizeof(char16_t));
+    table.append(reinterpret_cast<const char*>(&r), sizeof r);
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> local;
+        std::optional<QByteArray> program;
+        bool loaded;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no table anywhere", {}, {}, false, u"No language-file available!"_s},
+        {"empty local table", QByteArray(), table, true, u"the copy in the program folder"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDataDir dir;
+        if (c.local)
+            dir.writeFile(u"Public/Velmora/Zelva2x/zv20language.zvw"_s, *c.local);
+        if (c.program)
+            dir.writeFile(u"bin/zv20language.zvw"_s, *c.program);
+        TLanguage language;
+        installLanguageNoticeBox(language);
+        language.setlangdir(dir.localDir());
+        language.setProgramFolder(dir.root() + u"bin/"_s);
+
+        // A box that waited for its OK would hold the load until this closes it.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        language.loadlanguage(0);
+        EXPECT_EQ(language.isloaded(), c.loaded);
+        const QStringList shown = takeShownBoxes();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().contains(c.shown)) << shown.front().toStdString();
+        QApplication::processEvents();
+
+        language.loadlanguage(0);
+        EXPECT_EQ(takeShownBoxes().size(), c.loaded ? 0 : 1);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shared/link/zvsettings.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/language.h"
+#include "shared/services/ui/modalboxwatch.h"
 #include "tests/setuped/plantfiles.h"
 #include "tests/setuped/scripteddialogs.h"
 #include "tests/support/capturedwarnings.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -212,6 +214,42 @@ TEST_F(MainWindow, AFailedSaveAtTheEndKeepsTheEditorOpen) {
     mainProgram.release();
     ASSERT_TRUE(runUntilEnded(3000));
     EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
+// Nobody may be there to answer once the main program is gone: the end's question about unsaved
+// users, a real message box, is closed unanswered and the editor ends without saving them.
+TEST_F(MainWindow, AnUnansweredQuestionAtTheEndDoesNotKeepTheEditor) {
+    ASSERT_TRUE(mainProgram.hold(data.localDir(), frontEnd));
+    main = std::make_unique<TMain>(settings, language, nullptr, std::chrono::milliseconds{2000});
+    QObject::connect(main.get(), &TMain::ended, [this] { ended = true; });
+    main->show();
+    QCoreApplication::processEvents();
+    QStringList boxes;
+    QTimer boxSpy;
+    QObject::connect(&boxSpy, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !boxes.contains(box->text()))
+            boxes.append(box->text());
+    });
+    boxSpy.start(20);
+    // A hang becomes a failure: after a generous bound the test closes what is still open.
+    bool stillOpen = false;
+    QTimer hangGuard;
+    hangGuard.setSingleShot(true);
+    QObject::connect(&hangGuard, &QTimer::timeout, [&stillOpen] {
+        stillOpen = true;
+        closeModalWindows();
+    });
+    hangGuard.start(20000);
+    QTimer::singleShot(200, main.get(), [&] {
+        main->users().Grid->item(0, userscolumns::Name)->setText(u"Anna"_s);
+        mainProgram.release();
+    });
+    main->Button2->click(); // the user table, modal
+    ASSERT_TRUE(runUntilEnded(25000));
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(boxes, QStringList{u"Save the changes to the system setup?"_s});
+    EXPECT_FALSE(QFile::exists(SystemSetupFile::path(data.dataDir())));
 }
 
 TEST_F(MainWindow, WithoutADataFolderNothingIsReadOrWritten) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/custif/dravikinterface.h"
+#include "shared/services/ui/modalboxwatch.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +13,8 @@ class QTableWidget;
 
 // The window of DravikIF: the error line, the mixers' grid, the connection mark and the time of
 // the last tick. Its two timers drive the interface: Boot sets the connection up, Timer1 runs
-// the exchange once a second.
+// the exchange once a second. A start error's box closes when the main program is gone, so that
+// the program ends then as it does from the exchange.
 class TDVK_Interface : public QWidget {
     Q_OBJECT
   public:
@@ -47,4 +49,6 @@ class TDVK_Interface : public QWidget {
     QLabel* m_label1;
     QTimer m_boot;
     QTimer m_timer1;
+    // Closes a box of the program's own once the main program is gone.
+    ModalBoxWatch m_modalBoxes{[this] { return m_logic.mainProgramRunning(); }};
 };

@@ -170,8 +170,9 @@ void THistFilter::buildControls() {
     // Typing a value ticks its criterion.
     const std::pair<int, int> ticks[] = {{1, 1}, {2, 2}, {6, 3}, {7, 3},  {8, 4},
                                          {9, 4}, {3, 7}, {4, 8}, {5, 10}, {10, 13}};
-    for (const auto& [edit, box] : ticks)
-        connect(Edit[edit], &QLineEdit::textChanged, this, [this, box] { autotick(box); });
+    for (const std::pair<int, int>& tick : ticks)
+        connect(Edit[tick.first], &QLineEdit::textChanged, this,
+                [this, box = tick.second] { autotick(box); });
     for (QDateTimeEdit* picker : {static_cast<QDateTimeEdit*>(DateTimePicker1),
                                   static_cast<QDateTimeEdit*>(DateTimePicker2)})
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] { autotick(5); });

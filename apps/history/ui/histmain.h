@@ -14,6 +14,7 @@
 #include "shared/link/zvsettings.h"
 #include "shared/link/zvsetup.h"
 #include "shared/model/zvdatetime.h"
+#include "shared/services/ui/modalboxwatch.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -187,6 +188,8 @@ class TMain : public QMainWindow {
     QTimer m_updateTimer;
     QTimer m_filterTimer;
     QTimer m_searchPoller;
+    // Closes a box of the program's own once the main program is gone.
+    ModalBoxWatch m_modalBoxes{[this] { return m_settings.frontendrunning(); }};
     bool m_activated = false;
     bool m_firstUpdate = true;
     uint8_t m_ticks = 0;

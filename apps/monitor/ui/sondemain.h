@@ -9,6 +9,7 @@
 #include "shared/link/properties.h"
 #include "shared/link/zvfe.h"
 #include "shared/link/zvsettings.h"
+#include "shared/services/ui/modalboxwatch.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -147,6 +148,8 @@ class TMain : public QWidget {
     QTimer m_onlineTimer;
     QTimer m_activationTimer;
     QTimer m_halfSecondTimer;
+    // Closes a box of the program's own once the main program is gone.
+    ModalBoxWatch m_modalBoxes{[this] { return m_settings.frontendrunning(); }};
     bool m_activated = false;
     bool m_firstActivationDone = false;
     bool m_commandLineHandled = false;

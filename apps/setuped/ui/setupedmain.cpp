@@ -30,12 +30,14 @@ constexpr int buttonWidth = 245;
 
 } // namespace
 
-TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs)
+TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs,
+             std::chrono::milliseconds questionGrace)
     : Label1(new QLabel(this)), Button1(new QPushButton(this)), Button2(new QPushButton(this)),
       Timer1(new QTimer(this)), m_settings(settings), m_language(language),
       m_deved(language, dialogs, this),
       m_users(new TUsers(
-          language, m_cache, [this] { LoadDeviceCache(); }, this)) {
+          language, m_cache, [this] { LoadDeviceCache(); }, this)),
+      m_modalBoxes([this] { return m_settings.frontendrunning(); }, questionGrace) {
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

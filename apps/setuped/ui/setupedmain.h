@@ -4,6 +4,7 @@
 #include "apps/setuped/ui/deved.h"
 #include "platform/presencelock.h"
 #include "shared/link/properties.h"
+#include "shared/services/ui/modalboxwatch.h"
 
 #include <QWidget>
 
@@ -31,8 +32,13 @@ class TMain : public QWidget {
     static constexpr char16_t viewTitle[] = u"ZV-Gfx-RC";
     static constexpr int timerInterval = 1000;
 
+    // How long the question about unsaved changes waits for a user at the PC once the main
+    // program is gone, before the editor ends without saving.
+    static constexpr std::chrono::milliseconds unsavedQuestionGrace{60000};
+
     // `dialogs` answers the tree's questions in place of prompts and message boxes (tests).
-    TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs = nullptr);
+    TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs = nullptr,
+          std::chrono::milliseconds questionGrace = unsavedQuestionGrace);
     ~TMain() override;
 
     // The settings as read on the first showing.
@@ -74,4 +80,6 @@ class TMain : public QWidget {
     TDevEd m_deved;
     TUsers* m_users;
     bool m_activated = false;
+    // Closes a box of the program's own once the main program is gone.
+    ModalBoxWatch m_modalBoxes;
 };

@@ -49,7 +49,7 @@ void mergeLanguageRecords(LanguageTable& table, QByteArrayView bytes) {
 
 CellChanges importChanges(const LanguageTable& table, QByteArrayView bytes, int language) {
     // A file may name a text twice; the later record wins, as it would in the grid.
-    std::vector<std::optional<QString>> imported(std::size_t(LanguageTable::rowCount));
+    std::vector<std::optional<QString>> imported(static_cast<std::size_t>(LanguageTable::rowCount));
     forEachRecord(bytes, [&](const LanguageRecordFields& record) {
         if (record.language == language)
             imported[std::size_t(record.number)] = record.text;

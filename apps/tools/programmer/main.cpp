@@ -7,6 +7,7 @@
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
 #include "shared/services/ui/languagechooser.h"
+#include "shared/services/ui/modalboxwatch.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
     TLanguage& language = TLanguage::instance();
     installLanguageNoticeBox(language);
     TSettings settings(language);
+    // From the start on: the language's notice may open a box before the handset's watch runs.
+    ModalBoxWatch modalBoxes([&settings] { return settings.frontendrunning(); });
     const ProgrammerStart start = programmerstart(settings, language);
 
     TZVFE link;

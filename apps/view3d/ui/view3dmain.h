@@ -8,6 +8,7 @@
 #include "apps/view3d/viewstate.h"
 #include "shared/link/properties.h"
 #include "shared/link/zvsettings.h"
+#include "shared/services/ui/modalboxwatch.h"
 
 #include <QOpenGLWidget>
 #include <QTimer>
@@ -124,6 +125,8 @@ class TMain : public QOpenGLWidget {
     QTimer m_poller;
     QTimer m_softMoveTimer;
     QTimer m_closeTimer;
+    // Closes a box of the program's own once the main program is gone.
+    ModalBoxWatch m_modalBoxes{[this] { return m_settings.frontendrunning(); }};
 
     std::array<double, 16> m_projection{};
     std::array<int, 4> m_viewport{};

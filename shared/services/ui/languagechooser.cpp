@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -55,8 +56,13 @@ void LanguageChooser::confirm() {
 
 void installLanguageNoticeBox(TLanguage& language) {
     language.setNoticeHandler([](const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.exec();
+        qWarning().noquote() << text;
+        // Shown beside the program, which goes on: a box that waited for OK would hold a program
+        // that nobody watches, and with it everything it serves.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text,
+                                    QMessageBox::Ok, QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
     });
 }
