@@ -631,21 +631,21 @@ TEST(IniFile, ASaveThatChangesNoByteLeavesTheFileInPlace) {
     TestDataDir dir;
     const QString path =
         dir.writeFile(QStringLiteral("Data/ZV2X.ini"), "[S]\r\nk=1\r\n" + testEntry);
-    const auto inode = [&] {
+    // A handle on the file as it is: once the file is replaced, its old inode has no name left.
+    const auto replacedBy = [&](int value) {
+        QFile held(path);
+        if (!held.open(QIODevice::ReadOnly))
+            return false;
+        const bool saved = IniDocument::update(path, [&](IniDocument& ini) {
+            ini.writeInteger(QStringLiteral("S"), QStringLiteral("k"), value);
+        });
         struct stat info {};
-        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+        return saved && ::fstat(held.handle(), &info) == 0 && info.st_nlink == 0;
     };
-    const ino_t before = inode();
-    ASSERT_TRUE(IniDocument::update(path, [](IniDocument& ini) {
-        ini.writeInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
-    }));
-    EXPECT_EQ(inode(), before);
+    EXPECT_FALSE(replacedBy(1));
     // One byte more, one byte less, one byte other: each is a change that is written.
     for (const int value : {10, 2, 0}) {
-        ASSERT_TRUE(IniDocument::update(path, [&](IniDocument& ini) {
-            ini.writeInteger(QStringLiteral("S"), QStringLiteral("k"), value);
-        }));
+        EXPECT_TRUE(replacedBy(value)) << value;
         EXPECT_EQ(readBytes(path), "[S]\r\nk=" + QByteArray::number(value) + "\r\n" + testEntry);
     }
-    EXPECT_NE(inode(), before);
 }
