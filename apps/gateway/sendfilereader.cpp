@@ -114,13 +114,23 @@ SendRead SendFileReader::moveOn(canmsg20& record) {
     case SendFileRemoval::Failed:
         // Moving on without deleting it would make it the oldest file again at the next call,
         // read from its start: every telegram in it would go out twice.
-        qCWarning(sendFilesCategory).noquote()
-            << QStringLiteral("%1: read to its end but cannot be deleted; later send files wait")
-                   .arg(m_readPath);
+        if (m_removalFailures.fail(std::chrono::steady_clock::now()))
+            qCWarning(sendFilesCategory).noquote()
+                << QStringLiteral("%1: read to its end but cannot be deleted; later send files "
+                                  "wait (%2 tries)")
+                       .arg(m_readPath)
+                       .arg(m_removalFailures.unlogged());
         return SendRead::NothingNew;
     case SendFileRemoval::Removed:
         break;
     }
+    if (m_removalFailures.succeed(std::chrono::steady_clock::now()))
+        qCInfo(sendFilesCategory).noquote()
+            << QStringLiteral("%1 deleted after %2 s; later send files go on")
+                   .arg(m_readPath)
+                   .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                            m_removalFailures.lasted(std::chrono::steady_clock::now()))
+                            .count());
     if (torn > 0) {
         ++m_tornTails;
         qCWarning(sendFilesCategory).noquote()

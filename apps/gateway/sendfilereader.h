@@ -5,6 +5,7 @@
 #include "shared/link/sendfilefinder.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/zvdatetime.h"
+#include "shared/services/failurerun.h"
 
 #include <QString>
 
@@ -83,4 +84,6 @@ class SendFileReader {
 
     uint64_t m_deferred = 0;
     uint64_t m_tornTails = 0;
+    // A finished file that will not go is tried at every tick: told as a run, not every time.
+    FailureRun m_removalFailures;
 };
