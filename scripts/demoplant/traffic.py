@@ -1,6 +1,6 @@
 """Turns a scenario of the demo hospital into a telegram script for tests/plantsim.
 
-Usage: python3 traffic.py <scenario> <script>
+Usage: python3 traffic.py <scenario> <script> [<history>]   (TANs go on after the history's)
 
 A scenario names transports by their stations and the time they start (see hospital.scenario);
 the script holds the telegrams the central control sends for them, zone z on plantsim line z - 1,
@@ -16,6 +16,9 @@ from hospital import path_to_head, stations
 
 # A TAN carries the zone in its top byte, where the transport report's reader takes it from.
 FIRST_TAN = 0x1001
+# Where a transport record of the history holds its TAN.
+RECORD_SIZE = 108
+TAN_OFFSET = 68
 TRANSPORT_REPORT = 49  # block kind "1"
 # Error code the zone reports for a blower fault, and the zone states of a running and of a
 # stopped zone.
@@ -142,8 +145,24 @@ def transport_steps(start, tan, fault, ends):
     return [(start + at, z, step) for at, step in steps]
 
 
-def timeline(transports, cycles, length):
-    events, busy_until, tan = [], {}, FIRST_TAN
+def first_tan(history):
+    """The next number after the demo's TANs already in the history, so that a second run of the
+    demo starts transports of its own instead of continuing the last run's."""
+    highest = FIRST_TAN - 1
+    try:
+        with open(history, "rb") as f:
+            records = f.read()
+    except OSError:
+        return FIRST_TAN
+    for at in range(0, len(records) - RECORD_SIZE + 1, RECORD_SIZE):
+        tan = int.from_bytes(records[at + TAN_OFFSET:at + TAN_OFFSET + 4], "little")
+        if 1 <= tan >> 24 <= 3:
+            highest = max(highest, tan & 0xFFFFFF)
+    return highest + 1
+
+
+def timeline(transports, cycles, length, tan=FIRST_TAN):
+    events, busy_until = [], {}
     for cycle in range(cycles):
         for start, n, fault, ends in sorted(transports, key=lambda t: t[0]):
             at = start + cycle * length
@@ -173,10 +192,11 @@ def script_text(events):
     return "\n".join(lines) + "\n"
 
 
-def main(scenario, script):
+def main(scenario, script, history=None):
     with open(scenario, encoding="utf-8") as f:
         transports, cycles, length = parse(f.read())
-    text = script_text(timeline(transports, cycles, length))
+    tan = first_tan(history) if history else FIRST_TAN
+    text = script_text(timeline(transports, cycles, length, tan))
     with open(script, "w", encoding="utf-8") as f:
         f.write("# Made by scripts/demoplant/traffic.py from %s; edit that file instead.\n"
                 % scenario)
@@ -185,6 +205,6 @@ def main(scenario, script):
 
 if __name__ == "__main__":
     try:
-        main(sys.argv[1], sys.argv[2])
+        main(*sys.argv[1:4])
     except ScenarioError as e:
         sys.exit("%s: %s" % (sys.argv[1], e))
