@@ -113,6 +113,10 @@ void TZVFahrt::releasefile() {
 
 int64_t TZVFahrt::writerSize() const { return m_heldSize >= 0 ? m_heldSize : m_writer.size(); }
 
+int64_t TZVFahrt::readerSize() const {
+    return m_options.sizeSource ? m_options.sizeSource(m_reader) : m_reader.size();
+}
+
 void TZVFahrt::clearIndex() {
     std::fill(m_index.begin(), m_index.end(), TanSlot{});
     m_cursor = 0;
@@ -334,9 +338,9 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
         if (pos % recordSize != 0)
             return ZvResult::Refused;
         m_reader.reopenIfReplaced();
-        int64_t size = m_reader.size();
+        int64_t size = readerSize();
         for (int look = 1; look < sizeLooks && pos >= size; ++look)
-            size = m_reader.size();
+            size = readerSize();
         if (pos >= size) {
             // The next call opens the file afresh and sees what other programs appended.
             m_reader.close();

@@ -41,6 +41,10 @@ struct FahrtOptions {
     std::chrono::milliseconds notYetPause{50};
     // init reads the whole file into the TAN index; otherwise the first append does.
     bool indexAtInit = true;
+    // How AtOffset looks at the size of the open file while it waits for an offset to be
+    // written: on a network share the size told may lag behind another PC's write. Empty: the
+    // size the file system tells.
+    std::function<int64_t(const RecordFile&)> sizeSource;
 
     // For a program that only reads the history: no TAN index, and no pause when an offset is
     // not written yet.
@@ -127,6 +131,7 @@ class TZVFahrt : public TZVBasic {
     void clearIndex();
     ZvResult openWriter(RecordFile::Access access);
     int64_t writerSize() const;
+    int64_t readerSize() const;
     bool linkedRecord(uint32_t offset, uint32_t tan, transport& record) const;
     bool latestOfMadeUpTan(uint32_t from, uint32_t tan, int64_t end, transport& latest) const;
     ZvResult readRecord(transport& t, int64_t pos, FahrtReadMode mode);

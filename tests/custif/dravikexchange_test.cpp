@@ -122,6 +122,11 @@ class ServerZoneTest : public ExchangeFixture {
     void SetUp() override { setUpWith(Kind::PostgreSql); }
 };
 
+class CommitTest : public ExchangeFixture {
+  protected:
+    void SetUp() override { setUpWith(Kind::PostgreSql); }
+};
+
 } // namespace
 
 TEST_P(DravikExchangeTest, ExportsEachMixersBatchWithExactValues) {
@@ -375,4 +380,33 @@ TEST_F(ServerZoneTest, ArrivalIsStoredAsThePlantPcsWallClockTime) {
             << c.zone;
         EXPECT_EQ(backend->scalar("SELECT EMPFAERNGER_AM" + row).toDateTime(), arrived) << c.zone;
     }
+}
+
+// The customer's database may check a constraint only at COMMIT: the insert goes through, the
+// COMMIT fails. The sample is then not booked, and the request is reported as failed.
+TEST_F(CommitTest, SampleWhoseCommitFailsIsNeverBooked) {
+    configure({"M1"});
+    const QString mixers = backend->inTable().section(u'.', 0, 0) + QStringLiteral(".MIXERS");
+    backend->exec(QStringLiteral("CREATE TABLE %1 (ID VARCHAR(80) PRIMARY KEY)").arg(mixers));
+    backend->exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT KNOWN_MIXER FOREIGN KEY "
+                                 "(MISCHER_ID) REFERENCES %2 (ID) DEFERRABLE INITIALLY DEFERRED")
+                      .arg(backend->inTable(), mixers));
+    addBottle(0x0044, "4711", "07.03.2024 09:00:00");
+    request(0x0044, t0);
+    auto logic = started();
+    logic->exchangeTick(t0.addSecs(1));
+    EXPECT_EQ(logic->samplesBooked(), 0);
+    EXPECT_EQ(sampleRows(), 0);
+    EXPECT_TRUE(logic->errorLine().contains("0044"));
+    EXPECT_TRUE(logic->connected());
+    const QString failures = QString::fromUtf8(fileContent(logic->failureLog().path()));
+    EXPECT_TRUE(failures.contains("bottle=0044")) << failures.toStdString();
+
+    // Once the mixer is known, the same bottle posted again is booked.
+    backend->exec(QStringLiteral("INSERT INTO %1 VALUES ('M1')").arg(mixers));
+    request(0x0044, t0.addSecs(2));
+    logic->exchangeTick(t0.addSecs(3));
+    EXPECT_EQ(logic->samplesBooked(), 1);
+    EXPECT_EQ(sampleRows(), 1);
+    EXPECT_FALSE(pending());
 }

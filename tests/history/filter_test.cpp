@@ -212,6 +212,22 @@ const FilterCase filterCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchFilter, testing::ValuesIn(filterCases));
 
+// The grid shows every error number from 0 up as an error; only a negative one is none.
+TEST(MatchFilterErrorsOnly, KeepsEveryErrorNumberFromZeroUp) {
+    struct Case {
+        int16_t error;
+        bool kept;
+    };
+    const Case cases[] = {{-1, false}, {-32768, false}, {0, true}, {1, true}, {32767, true}};
+    histfilterrecord f = activeFilter();
+    f.erroronly = 1;
+    for (const Case& c : cases) {
+        transport r = record();
+        r.error = c.error;
+        EXPECT_EQ(matchfilter(f, r), c.kept) << "error number " << c.error;
+    }
+}
+
 TEST(HistFilter, FileRoundTripKeepsEveryByteButTheSaveTime) {
     TestDataDir dir;
     HistFilter filter(dir.dataDir());

@@ -109,6 +109,38 @@ TEST_F(Search, ChainOfThreeArrivedLegsIsOneRowWithItsCount) {
     EXPECT_EQ(pageTans(all, 10), (std::vector<uint32_t>{1, 2, 0x77, 0x77, 0x77, 3}));
 }
 
+// Two closed legs of one TAN that ended at the same time: the transport is one row, the newer
+// leg, neither listed twice nor lost.
+TEST_F(Search, ChainWithEqualEndTimesIsOneRowOfTheNewerLeg) {
+    plain(2);
+    const size_t a = history.records().size();
+    for (int leg = 0; leg < 2; ++leg)
+        history.add(arrived(0x78)).flags = transportFlagClosed;
+    history.chain({a, a + 1});
+    history.add(arrived(3));
+    history.write(path());
+    ASSERT_EQ(history.records()[a].endtime, history.records()[a + 1].endtime);
+
+    const SearchPage page = run({.start = 5, .forward = false, .rows = 10});
+    EXPECT_EQ(pageTans(page, 10), (std::vector<uint32_t>{1, 2, 0x78, 3}));
+    EXPECT_EQ(page.records[3].ownoffset, history.records()[a + 1].ownoffset);
+    EXPECT_EQ(page.records[3].chaincount, 2);
+}
+
+// A closed record whose next link names itself has a broken link: it shows.
+TEST_F(Search, SelfLinkedRecordIsShown) {
+    plain(2);
+    transport& self = history.add(arrived(0x79));
+    self.flags = transportFlagClosed;
+    self.nextlink = self.ownoffset;
+    history.add(arrived(3));
+    history.write(path());
+
+    const SearchPage page = run({.start = 4, .forward = false, .rows = 10});
+    EXPECT_EQ(pageTans(page, 10), (std::vector<uint32_t>{1, 2, 0x79, 3}));
+    EXPECT_EQ(page.records[3].ownoffset, 3 * sizeof(transport));
+}
+
 TEST_F(Search, OpenLegIsShownAndAsksForRefresh) {
     plain(3);
     history.add(arrived(9)).flags = 0;

@@ -46,6 +46,21 @@ TEST_F(EventScanHistoryTest, RewritesWaitUntilTheNextAppendOrTheEndOfTheLock) {
     EXPECT_TRUE(sameHistory(history(), {transport{}, first, later}));
 }
 
+// Within one tick a follow-up of a TAN is appended and then the first record completed: the
+// rewrite must not bring back the first record as it was before the append gave it its link.
+TEST_F(EventScanHistoryTest, RewriteAfterAnAppendInTheSameTickKeepsTheLinkToTheFollowUp) {
+    ASSERT_TRUE(history_->lock());
+    transport first = appended(4713);
+    const transport followUp = appended(4713);
+    ASSERT_EQ(followUp.prevlink, first.ownoffset);
+    first.flags = transportFlagClosed;
+    history_->rewrite(first);
+    history_->unlock();
+    const transport onFile = history().at(first.ownoffset / sizeof(transport));
+    EXPECT_EQ(onFile.flags, transportFlagClosed);
+    EXPECT_EQ(onFile.nextlink, followUp.ownoffset);
+}
+
 // Mass confirm and the station panel set the confirmation bits in records that the event
 // processing rewrites; an append links the earlier record of its TAN on file.
 TEST_F(EventScanHistoryTest, RewriteKeepsWhatOthersPutOnFile) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <sys/stat.h>
@@ -225,6 +226,59 @@ TEST_F(History, ReadModes) {
     writeHistory(historyPath(), {4});
     ASSERT_EQ(read(FahrtReadMode::AtOffset, 324), ZvResult::Done);
     EXPECT_EQ(t.tan, 4u);
+}
+
+// The performance statistics and the state window's transport list read Last while a record may
+// still be in writing at the end.
+TEST_F(History, LastOfAHistoryEndingInAPartRecordIsTheLastWholeOne) {
+    for (const int tail : {1, 50, static_cast<int>(recordSize) - 1}) {
+        SCOPED_TRACE(tail);
+        QFile::remove(historyPath());
+        writeHistory(historyPath(), {1, 2, 3});
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(QByteArray(tail, 'x')), tail);
+        file.close();
+        TZVFahrt history(FahrtOptions::readOnly());
+        history.init(historyPath());
+        transport t;
+        ASSERT_EQ(history.readfahrt(t, FahrtReadMode::Last), ZvResult::Done);
+        EXPECT_EQ(t.tan, 3u);
+        EXPECT_EQ(t.ownoffset, 2 * recordSize);
+    }
+}
+
+// On a network share the size told may lag behind another PC's write: AtOffset looks again
+// before it tells that the offset is not written yet.
+TEST_F(History, AtOffsetLooksAgainAtASizeThatLagsBehindAWrite) {
+    writeHistory(historyPath(), {1, 2, 3});
+    struct Case {
+        const char* what;
+        int laggingLooks;
+        ZvResult expected;
+    };
+    const Case cases[] = {
+        {"the size grows between two looks", 1, ZvResult::Done},
+        {"the size never catches up", std::numeric_limits<int>::max(), ZvResult::NoMore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int looks = 0;
+        FahrtOptions options = FahrtOptions::readOnly();
+        // The size before the last append, until the share has caught up.
+        options.sizeSource = [&](const RecordFile& file) {
+            return ++looks <= c.laggingLooks ? file.size() - recordSize : file.size();
+        };
+        TZVFahrt history(options);
+        history.init(historyPath());
+        transport t{};
+        EXPECT_EQ(history.readfahrt(t, FahrtReadMode::AtOffset, HistoryOffset{2 * recordSize}),
+                  c.expected);
+        if (c.expected == ZvResult::Done) {
+            EXPECT_EQ(t.tan, 3u);
+        }
+        EXPECT_GT(looks, 1);
+    }
 }
 
 TEST_F(History, ReadsOfAnEmptyFile) {

@@ -113,6 +113,32 @@ TEST_F(ExchangeFilesTest, ClearsOnlyTheRequestThatWasHandled) {
     EXPECT_EQ(after.bottle, "0002");
 }
 
+// A request is the handled one only when both bottle and time match: the same bottle sent again
+// later, or another bottle arriving in the same second, stays pending.
+TEST_F(ExchangeFilesTest, RequestDifferingInBottleOrTimeAloneIsNotCleared) {
+    struct Case {
+        const char* what;
+        uint16_t bottle;
+        QDateTime time;
+    };
+    const Case cases[] = {
+        {"only the time differs", 0x0001, at(10, 0, 5)},
+        {"only the bottle differs", 0x0002, at(10, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        ASSERT_TRUE(writeSampleRequest(inPath(), 0x0001, at(10, 0, 0), &error));
+        const SampleRequest handled = *readSampleRequest(inPath(), &error);
+        ASSERT_TRUE(writeSampleRequest(inPath(), c.bottle, c.time, &error));
+        const SampleRequest posted = *readSampleRequest(inPath(), &error);
+        EXPECT_EQ(clearSampleRequest(inPath(), handled, &error), ClearResult::Replaced);
+        EXPECT_EQ(readSampleRequest(inPath(), &error), posted);
+        EXPECT_TRUE(posted.send);
+        EXPECT_TRUE(QString::fromLatin1(fileContent(inPath())).contains("send=1"));
+    }
+}
+
 TEST_F(ExchangeFilesTest, ClearingWaitsForTheLockAndFailsWithoutIt) {
     QString error;
     ASSERT_TRUE(writeSampleRequest(inPath(), 0x0001, at(10, 0, 0), &error));

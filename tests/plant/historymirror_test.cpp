@@ -134,6 +134,25 @@ TEST_F(HistoryMirrorTest, OpenRecordIsRewrittenUntilTheCopyHoldsItClosed) {
     EXPECT_EQ(recordsOf(copyBytes())[2].flags, transportFlagClosed) << "closed in the copy: left";
 }
 
+// A transport still running while a later one is already closed holds the resume position
+// before it, so its closing reaches the copy with the next pass, not only with the sweep.
+TEST_F(HistoryMirrorTest, ClosingOfAnOpenRecordBeforeAClosedOneArrivesWithTheNextPass) {
+    std::vector<transport> records = history(5);
+    records[2].flags = 0;
+    writeMaster(bytesOf(records));
+    HistoryMirror m = mirror(withoutSweep());
+    ASSERT_EQ(m.pass(), ZvResult::Done);
+    EXPECT_EQ(static_cast<uint32_t>(m.resumeposition()), recordSize)
+        << "the last of the closed run before the open record";
+    records[2].flags = transportFlagClosed;
+    records[2].endtime = 42300.0;
+    put(master(), records[2]);
+    ASSERT_EQ(m.pass(), ZvResult::Done);
+    EXPECT_EQ(recordsOf(copyBytes())[2].flags, transportFlagClosed);
+    EXPECT_EQ(copyBytes(), masterBytes());
+    EXPECT_EQ(static_cast<uint32_t>(m.resumeposition()), 4 * recordSize);
+}
+
 // A record that does not carry its own offset must not hold up the records after it.
 TEST_F(HistoryMirrorTest, DamagedRecordInTheMiddleIsCopiedAsFoundAndTheRestFollows) {
     const CapturedWarnings warnings("zelva.plant");
