@@ -242,8 +242,9 @@ void PropertyEdits::setusename(bool on) {
 void PropertyEdits::setname(const QString& text) {
     const QString name = text.left(nameLength);
     editgfx([&](gfxdata& g) {
-        std::fill(std::begin(g.gfxname), std::end(g.gfxname), u'\0');
-        std::copy_n(name.utf16(), name.size(), g.gfxname);
+        // Written as bytes: the packed record may hold its text at an odd address.
+        std::memset(g.gfxname, 0, sizeof g.gfxname);
+        std::memcpy(g.gfxname, name.utf16(), sizeof(char16_t) * static_cast<size_t>(name.size()));
     });
 }
 

@@ -98,10 +98,7 @@ class DemoPlant : public ::testing::Test {
     }
 
     std::vector<transport> history() const {
-        const QByteArray bytes = fileContent(zvpath::join(dataDir(), historyFileName()));
-        std::vector<transport> records(static_cast<size_t>(bytes.size()) / sizeof(transport));
-        std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(transport));
-        return records;
+        return recordsIn<transport>(fileContent(zvpath::join(dataDir(), historyFileName())));
     }
 
     zvstatus status(uint16_t id) const {

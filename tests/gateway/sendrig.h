@@ -70,6 +70,8 @@ class SendRig {
         m_sendTimer.stop();
         for (int line = 0; line < table.count(); ++line)
             ports->closeport(portAt(line));
+        // The ports go before the relay they post to, which is declared after them.
+        ports.reset();
     }
 
     // Opens every line and starts the send timer; false when a line did not open.

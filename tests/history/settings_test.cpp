@@ -60,7 +60,7 @@ TEST(MonitorStart, ArgumentsFromTheRecordItself) {
     const QStringList args = monitorarguments(t);
     ASSERT_EQ(args.size(), 3);
     EXPECT_EQ(args[0], QStringLiteral("time"));
-    EXPECT_EQ(args[1].toDouble(), t.lasttime);
+    EXPECT_EQ(args[1].toDouble(), double{t.lasttime});
     EXPECT_TRUE(args[1].contains(u'.'));
     EXPECT_EQ(args[2], QStringLiteral("Z12"));
     t.lasttime = 0;

@@ -3,6 +3,7 @@
 // Telegrams that tests and the second writing program send, and how a test reads a send file
 // back: from one place for both programs.
 #include "shared/model/canmsg20.h"
+#include "tests/support/testfiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -47,16 +48,10 @@ inline bool sameApartFromPosition(const canmsg20& a, const canmsg20& b) {
 
 // The whole records of a file, and in size the file's length in bytes.
 inline std::vector<canmsg20> records(const QString& path, qint64* size = nullptr) {
-    QFile file(path);
-    std::vector<canmsg20> result;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = fileContent(path);
     if (size)
         *size = bytes.size();
-    result.resize(static_cast<size_t>(bytes.size()) / sizeof(canmsg20));
-    std::memcpy(result.data(), bytes.constData(), result.size() * sizeof(canmsg20));
-    return result;
+    return recordsIn<canmsg20>(bytes);
 }
 
 } // namespace sent

@@ -164,7 +164,7 @@ class HistoryOnAFullDisk : public EventScanTest,
             ASSERT_EQ(to.writeevent(e), ZvResult::Done);
     }
     static std::vector<transport> historyOf(const QString& folder) {
-        return scantest::recordsIn<transport>(fileContent(zvpath::join(folder, historyFileName())));
+        return recordsIn<transport>(fileContent(zvpath::join(folder, historyFileName())));
     }
     static void ticks(TEventScan& scan, int n) {
         for (int i = 0; i < n; ++i)

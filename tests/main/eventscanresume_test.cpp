@@ -113,7 +113,7 @@ TEST_F(EventScanResume, EventOfTheLastTransportGoneResumesAtTheLastEventOfItsTim
          ev(evTransportStart, otherZone, 0x0102, 0, 2)});
     ASSERT_EQ(history().size(), 2u);
 
-    std::vector<event20> rebuilt = scantest::recordsIn<event20>(fileContent(eventPath(second(0))));
+    std::vector<event20> rebuilt = recordsIn<event20>(fileContent(eventPath(second(0))));
     event20 early = ev(evTanAssigned, zoneAddress, tan + 9, 0, -1);
     early.check = event20CheckByte(early);
     rebuilt.insert(rebuilt.begin(), early);
@@ -274,9 +274,9 @@ TEST_F(EventScanResume, StartGivesTheNewestRecordsPredecessorItsLink) {
         TEventScan scan(plantLink, plantBlocks, {}, options());
         scan.PollerTimer();
         first.nextlink = c.expectedNext;
-        EXPECT_TRUE(sameHistory(
-            scantest::recordsIn<transport>(fileContent(masterHistoryPath(plant.dataDir()))),
-            {transport{}, first, newest}));
+        EXPECT_TRUE(
+            sameHistory(recordsIn<transport>(fileContent(masterHistoryPath(plant.dataDir()))),
+                        {transport{}, first, newest}));
         EXPECT_EQ(scan.historyCounts().relinked, c.expectedNext != c.firstNext ? 1u : 0u);
     }
 }

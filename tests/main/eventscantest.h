@@ -56,7 +56,7 @@ class EventScanTest : public scantest::ScanTest {
 
     QString historyPath() const { return masterHistoryPath(dir.dataDir()); }
     std::vector<transport> history() const {
-        return scantest::recordsIn<transport>(fileContent(historyPath()));
+        return recordsIn<transport>(fileContent(historyPath()));
     }
     void writeHistory(const std::vector<transport>& records) const {
         QByteArray bytes(reinterpret_cast<const char*>(records.data()),

@@ -32,10 +32,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename Record> std::vector<Record> recordsOf(const QString& path) {
-    const QByteArray bytes = fileContent(path);
-    std::vector<Record> records(static_cast<size_t>(bytes.size()) / sizeof(Record));
-    std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(Record));
-    return records;
+    return recordsIn<Record>(fileContent(path));
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -49,12 +49,6 @@ inline canmsg20 pcMessage(const std::vector<uint8_t>& data, uint8_t command = 15
     return maketelegram(0, 252, 0, command, data, canKindPcMessage, canFlagExtended);
 }
 
-template <typename Record> std::vector<Record> recordsIn(const QByteArray& bytes) {
-    std::vector<Record> records(static_cast<size_t>(bytes.size()) / sizeof(Record));
-    std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(Record));
-    return records;
-}
-
 template <typename Record> bool sameBytes(const Record& a, const Record& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }

@@ -271,7 +271,7 @@ TEST_F(Wiring, MassConfirmAsksThenMarksEveryTransportAndReportsOnce) {
     EXPECT_EQ(confirmReports.size(), 1);
     EXPECT_FALSE(program->ConfirmSuspended.isActive());
     const std::vector<transport> after =
-        scantest::recordsIn<transport>(fileContent(masterHistoryPath(dir.dataDir())));
+        recordsIn<transport>(fileContent(masterHistoryPath(dir.dataDir())));
     ASSERT_GE(after.size(), 3u);
     for (std::size_t n = 0; n < 3; ++n)
         EXPECT_NE(after[n].flags & transportFlagConfirmed, 0) << "record " << n;

@@ -66,7 +66,7 @@ TEST_F(Engine, RunOfEqualTelegramsIsOneRowWithItsCountAndNewestRecord) {
     EXPECT_EQ(engine.ShowPage({}, true), PageOutcome::Shown);
     // Neither the telegram of unchecked zone 2 nor the hidden one splits the run.
     EXPECT_EQ(page(), (Rows{"1/20 x4", "1/21 x1", "1/22 x1", "-", "-"}));
-    EXPECT_EQ(engine.rows()[1].record.time, written[5].time);
+    EXPECT_EQ(double{engine.rows()[1].record.time}, double{written[5].time});
     EXPECT_EQ(engine.firstRowAnchor(), anchorOf(written[5]));
     EXPECT_EQ(engine.secondRowAnchor(), anchorOf(written[6]));
     // Past the end the anchors repeat the last run shown.
@@ -80,7 +80,7 @@ TEST_F(Engine, RunGoesOnAcrossTheHourFile) {
     const auto later = write(hour(15), {a, tg(1, 6)});
     engine.ShowPage({}, true);
     EXPECT_EQ(page(), (Rows{"1/5 x1", "1/20 x3", "1/6 x1", "-", "-"}));
-    EXPECT_EQ(engine.rows()[2].record.time, later[0].time);
+    EXPECT_EQ(double{engine.rows()[2].record.time}, double{later[0].time});
 }
 
 TEST_F(Engine, TelegramsThatDifferOnlyWhereNotComparedAreOneRun) {
@@ -131,7 +131,7 @@ TEST_F(Engine, AllOneRunIsShownRatherThanNothing) {
     const auto w = write(hour(14), {a, a, tg(2, 7), a, a, a});
     EXPECT_EQ(engine.ShowPage({}, true), PageOutcome::Shown);
     EXPECT_EQ(page(), (Rows{"1/20 x5", "-", "-", "-", "-"}));
-    EXPECT_EQ(engine.rows()[1].record.time, w[5].time);
+    EXPECT_EQ(double{engine.rows()[1].record.time}, double{w[5].time});
     EXPECT_EQ(engine.ShowPage(anchorOf(w[5]), false), PageOutcome::Shown);
     EXPECT_EQ(page(), (Rows{"-", "-", "-", "-", "1/20 x5"}));
     EXPECT_EQ(engine.lastRowAnchor(), anchorOf(w[5]));

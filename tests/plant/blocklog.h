@@ -73,10 +73,7 @@ inline std::vector<uint8_t> counting(int n, int first = 1) {
 }
 
 inline std::vector<event20> eventsOnFile(const QString& path) {
-    const QByteArray bytes = fileContent(path);
-    std::vector<event20> events(static_cast<size_t>(bytes.size()) / sizeof(event20));
-    std::memcpy(events.data(), bytes.constData(), events.size() * sizeof(event20));
-    return events;
+    return recordsIn<event20>(fileContent(path));
 }
 
 // A data folder, a log written through the gateway's writer, and the PC's clock at 16:30.
@@ -109,10 +106,7 @@ namespace blocktest {
 
 // The whole telegrams of a send or log file.
 inline std::vector<canmsg20> recordsOf(const QString& path) {
-    const QByteArray bytes = fileContent(path);
-    std::vector<canmsg20> records(static_cast<size_t>(bytes.size()) / sizeof(canmsg20));
-    std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(canmsg20));
-    return records;
+    return recordsIn<canmsg20>(fileContent(path));
 }
 
 } // namespace blocktest

@@ -205,7 +205,7 @@ TEST_F(HistoryMirrorTest, FirstPassAfterAStartLooksAtTheLastThousandRecordsAgain
     HistoryMirror m = mirror(withoutSweep());
     ASSERT_EQ(m.pass(), ZvResult::Done);
     const std::vector<transport> copied = recordsOf(copyBytes());
-    EXPECT_EQ(copied[firstLooked - 1].endtime, 0.0);
+    EXPECT_EQ(double{copied[firstLooked - 1].endtime}, 0.0);
     EXPECT_EQ(copied[firstLooked].endtime, 2.0);
     EXPECT_EQ(m.counts().rewritten, 1u);
 }

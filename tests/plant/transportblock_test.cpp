@@ -75,7 +75,7 @@ TEST(DecodeBlock, FillsEveryFieldOfAVersionFiveReport) {
     const uint8_t tail[] = {0x60, 0x61, 0x5E, 0x49, 0x5F, 0x6E};
     std::memcpy(expected.reportbytes, tail, sizeof tail);
     EXPECT_EQ(0, std::memcmp(&t, &expected, sizeof t));
-    EXPECT_EQ(t.starttime, expected.starttime);
+    EXPECT_EQ(double{t.starttime}, double{expected.starttime});
     EXPECT_EQ(t.sendstation, expected.sendstation);
     EXPECT_EQ(t.value, expected.value);
 }
@@ -127,7 +127,7 @@ TEST(DecodeBlock, BytesPastTheLengthCountAsZero) {
     const transport t = decodeblock(block);
     EXPECT_EQ(t.value3, 0);
     EXPECT_EQ(t.reportbytes[5], 0);
-    EXPECT_NE(t.starttime, 0.0);
+    EXPECT_NE(double{t.starttime}, 0.0);
 }
 
 // The event processing falls back to the event's time when the report's time is not valid.
@@ -149,7 +149,7 @@ TEST(DecodeBlock, InvalidReportTimeGivesZero) {
         if (c.index == 36 && c.value == 0x30)
             d[35] = 0x02;
         const transport t = decodeblock(transportBlock(49, 3, d));
-        EXPECT_EQ(t.starttime, 0.0) << c.what;
+        EXPECT_EQ(double{t.starttime}, 0.0) << c.what;
         EXPECT_EQ(t.tan, 0x40414243u) << c.what;
     }
 }

@@ -7,6 +7,7 @@
 #include "shared/model/zvclock.h"
 #include "shared/model/zvdatetime.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QByteArray>
 
@@ -40,9 +41,7 @@ inline QByteArray bytesOf(const std::vector<canmsg20>& records) {
 }
 
 inline std::vector<canmsg20> recordsOf(const QByteArray& bytes) {
-    std::vector<canmsg20> records(static_cast<size_t>(bytes.size()) / sizeof(canmsg20));
-    std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(canmsg20));
-    return records;
+    return recordsIn<canmsg20>(bytes);
 }
 
 inline constexpr double secondsPerDay = 86'400.0;

@@ -7,10 +7,21 @@
 #include <QString>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
+
+// The whole records the bytes hold, a part record at their end left out.
+template <typename Record> std::vector<Record> recordsIn(const QByteArray& bytes) {
+    std::vector<Record> records(static_cast<size_t>(bytes.size()) / sizeof(Record));
+    // memcpy takes no null pointer, not even for no bytes: an empty vector may have no data.
+    if (!records.empty())
+        std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(Record));
+    return records;
+}
 
 // The whole file at path; empty when it cannot be read.
 inline QByteArray fileContent(const QString& path) {

@@ -6,6 +6,7 @@
 #include "shared/model/logfilename.h"
 #include "shared/model/zvdatetime.h"
 #include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -25,14 +26,7 @@ inline QString make(const TestDataDir& dir) {
 }
 
 inline std::vector<canmsg20> telegrams(const QString& path) {
-    QFile file(path);
-    std::vector<canmsg20> result;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.readAll();
-    result.resize(static_cast<std::size_t>(bytes.size()) / sizeof(canmsg20));
-    std::memcpy(result.data(), bytes.constData(), result.size() * sizeof(canmsg20));
-    return result;
+    return recordsIn<canmsg20>(fileContent(path));
 }
 
 // The key codes of the telegrams, in file order.

@@ -34,7 +34,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 namespace dt = devicetypes;
@@ -127,10 +129,13 @@ void watchmouse(QTableWidget* table, QObject* filter) {
 }
 
 QString name(const gfxdata& g) {
+    // Copied out first: the packed record may hold its text at an odd address.
+    std::array<char16_t, sizeof g.gfxname / sizeof(char16_t)> text{};
+    std::memcpy(text.data(), g.gfxname, sizeof g.gfxname);
     size_t length = 0;
-    while (length < std::size(g.gfxname) && g.gfxname[length] != 0)
+    while (length < text.size() && text[length] != 0)
         ++length;
-    return QString::fromUtf16(g.gfxname, static_cast<qsizetype>(length));
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(length));
 }
 
 } // namespace
