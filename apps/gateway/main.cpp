@@ -1,6 +1,7 @@
 #include "apps/gateway/gatewayprogram.h"
 #include "apps/gateway/ui/alert.h"
 #include "apps/gateway/ui/bivexfront.h"
+#include "apps/gateway/ui/bivexmain.h"
 #include "platform/terminationsignals.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/languagechooser.h"
@@ -44,6 +45,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(program.startError()));
         return 1;
     }
+    TBivexMain mainWindow;
+    mainWindow.restorePlacement();
+    QObject::connect(&program, &GatewayProgram::aboutToEnd, &mainWindow,
+                     &TBivexMain::savePlacement);
     TBivexFront front(frontSource(program), TLanguage::instance());
     QObject::connect(&program, &GatewayProgram::portsReady, &front, &TBivexFront::refresh);
     QObject::connect(&program, &GatewayProgram::portStateChanged, &front, &TBivexFront::refresh);

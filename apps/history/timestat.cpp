@@ -68,6 +68,11 @@ QString averagetimeofday(const StatisticsResults& results) {
         .arg(ofDay % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString percentmark(double count, double total) {
+    const double share = total > 0 ? count / total * 100 : 0;
+    return QString::number(std::round(share * 100) / 100, 'g', 15) + QStringLiteral(" %");
+}
+
 TimeChart drawchart(const StatisticsResults& results, TimeView view) {
     TimeChart chart;
     chart.title << langtext(243) + QLatin1Char(' ') + QString::number(results.totalcount)
@@ -95,5 +100,10 @@ TimeChart drawchart(const StatisticsResults& results, TimeView view) {
         }
     }
     chart.leftMaximum = 2 * maximum;
+    double total = 0;
+    for (const ChartPoint& bar : chart.bars)
+        total += bar.value;
+    for (ChartPoint& bar : chart.bars)
+        bar.mark = percentmark(bar.value, total);
     return chart;
 }

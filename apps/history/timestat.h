@@ -13,6 +13,7 @@ enum class TimeView { Hours, Weekdays, Weeks, Months, Days };
 struct ChartPoint {
     QString label;
     double value = 0;
+    QString mark; // the text drawn on a bar: its share of the view's transports
 };
 
 // Everything the chart shows for one view of one result: bars of counts, a line of average
@@ -33,5 +34,8 @@ struct TimeChart {
 double averageseconds(const StatisticsResults& results);
 // The average as a time of day, "hh:mm:ss".
 QString averagetimeofday(const StatisticsResults& results);
+
+// A bar's share of all bars of its view, as its mark reads: "12.5 %", up to two decimals.
+QString percentmark(double count, double total);
 
 TimeChart drawchart(const StatisticsResults& results, TimeView view);

@@ -4,6 +4,8 @@
 #include "platform/processstart.h"
 #include "shared/link/passwordcheck.h"
 
+#include <QFileInfo>
+
 ProgramLauncher::ProgramLauncher(QString programFolder, properties& settings, LauncherHooks hooks)
     : m_programFolder(std::move(programFolder)), m_settings(settings), m_hooks(std::move(hooks)) {
     if (!m_hooks.start)
@@ -13,9 +15,11 @@ ProgramLauncher::ProgramLauncher(QString programFolder, properties& settings, La
         };
 }
 
-QString ProgramLauncher::commandLine(int index) {
+QString ProgramLauncher::commandLine(int index) const {
     const ProgramEntry& entry = programTable.at(static_cast<std::size_t>(index));
-    QString line = QString::fromUtf16(entry.executable);
+    // The program as it is named in this system's program folder, so the user can look for it.
+    QString line =
+        QFileInfo(programPath(m_programFolder, QString::fromUtf16(entry.executable))).fileName();
     const QString argument = QString::fromUtf16(entry.argument);
     if (!argument.isEmpty())
         line += u' ' + argument;

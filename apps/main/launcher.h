@@ -77,7 +77,7 @@ class ProgramLauncher {
     bool GatewayRunning() const;
 
     // The command line as the user reads it in a failure message.
-    static QString commandLine(int index);
+    QString commandLine(int index) const;
 
   private:
     bool gateOpen(int index);

@@ -20,11 +20,7 @@ QString hexByte(uint8_t value) {
 }
 
 QString dateText(const QLocale& locale, const QDate& date) {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // A log reaches over years; a two-digit year would read ambiguously.
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return locale.toString(date, format);
+    return locale.toString(date, logDateFormat(locale));
 }
 
 QString timeText(const QLocale& locale, const QTime& time) {
@@ -41,6 +37,14 @@ GridCell cell(QString text, TColor background, TColor font = monitorcolour::blac
 }
 
 } // namespace
+
+QString logDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // A log reaches over years; a two-digit year would read ambiguously.
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
 
 const std::array<PageColumn, pageColumnCount>& pageColumns() {
     static const std::array<PageColumn, pageColumnCount> columns{{

@@ -4,6 +4,7 @@
 #include "apps/monitor/pageengine.h"
 #include "shared/model/zvdatetime.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -26,3 +27,6 @@ std::array<GridCell, pageColumnCount> pageRowCells(const PageRow& row);
 // The receive time in the default locale's date and time: the time alone below 1.0, the date
 // alone for a whole number.
 QString logTimeText(ZvDateTime time);
+// The date format of those times, which the date picker shows too: the locale's short date with
+// a four-digit year.
+QString logDateFormat(const QLocale& locale);

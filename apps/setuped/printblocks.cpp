@@ -11,6 +11,7 @@
 namespace col = printcolumns;
 using printvalues::checkbox;
 using printvalues::destination;
+using printvalues::labelled;
 using printvalues::letter;
 
 namespace {
@@ -151,29 +152,29 @@ PrintBlock PrintBlocks::ccblock(const zvCC& r) const {
     const auto letterOrDashes = [](int value) { return value <= 7 ? letter(value) : dashes; };
     b.title(1, col::blockTitle, t(321) + QStringLiteral("  ") + num(r.cc));
     b.heading(3, t(360));
-    b.left(4, t(365) + QStringLiteral(": ") + list(r.menulang, 0, 2, 620, unknown));
-    b.right(4, t(366) + QStringLiteral(": ") + list(r.statlang, 0, 8, 620, unknown));
-    b.heading(6, t(362) + QStringLiteral(": ") + num(r.digits));
+    b.left(4, labelled(t(365)) + list(r.menulang, 0, 2, 620, unknown));
+    b.right(4, labelled(t(366)) + list(r.statlang, 0, 8, 620, unknown));
+    b.heading(6, labelled(t(362)) + num(r.digits));
     b.heading(8, t(361));
-    b.left(9, t(367) + QStringLiteral(": ") + letterOrDashes(r.feuerrs));
-    b.right(9, t(368) + QStringLiteral(": ") + list(r.feuerrx, 0, 1, 650, dashes));
-    b.left(10, t(369) + QStringLiteral(": ") + letterOrDashes(r.alarmrs));
-    b.right(10, t(370) + QStringLiteral(": ") + list(r.alarmrx, 0, 1, 650, dashes));
-    b.left(11, t(371) + QStringLiteral(": ") + m_names.name(r.cc, r.relaisdev));
-    b.right(11, t(372) + QStringLiteral(": ") + (r.relaisaks <= 6 ? num(r.relaisaks) : dashes));
+    b.left(9, labelled(t(367)) + letterOrDashes(r.feuerrs));
+    b.right(9, labelled(t(368)) + list(r.feuerrx, 0, 1, 650, dashes));
+    b.left(10, labelled(t(369)) + letterOrDashes(r.alarmrs));
+    b.right(10, labelled(t(370)) + list(r.alarmrx, 0, 1, 650, dashes));
+    b.left(11, labelled(t(371)) + m_names.name(r.cc, r.relaisdev));
+    b.right(11, labelled(t(372)) + (r.relaisaks <= 6 ? num(r.relaisaks) : dashes));
     b.heading(13, t(363));
     b.left(14, checkbox(t(373), r.prtprot == 0));
     b.right(14, checkbox(t(374), r.prtprot != 0));
     b.left(15, checkbox(t(375), r.prtendlos != 0));
     b.right(15, checkbox(t(376), r.prtendlos == 0));
-    b.left(16, t(377) + QStringLiteral(": ") + num(r.prtzeilen));
+    b.left(16, labelled(t(377)) + num(r.prtzeilen));
     b.heading(18, t(364));
-    b.left(19, t(378) + QStringLiteral(": ") + list(r.emptymode, 0, 1, 652, dashes));
-    b.right(19, t(379) + QStringLiteral(": ") + list(r.masterccrs, 1, 4, 653, dashes));
-    b.left(20, t(380) + QStringLiteral(": ") + num(r.powermax));
+    b.left(19, labelled(t(378)) + list(r.emptymode, 0, 1, 652, dashes));
+    b.right(19, labelled(t(379)) + list(r.masterccrs, 1, 4, 653, dashes));
+    b.left(20, labelled(t(380)) + num(r.powermax));
     b.left(21, checkbox(t(381), r.historyon != 0));
     b.right(21, checkbox(t(382), r.canlong != 0));
-    b.left(22, t(396) + QStringLiteral(": ") + m_names.name(r.cc, r.statbycc));
+    b.left(22, labelled(t(396)) + m_names.name(r.cc, r.statbycc));
     return b.finish(24);
 }
 
@@ -202,7 +203,7 @@ PrintBlock PrintBlocks::zoneblock(const zvZone& r) const {
     b.right(12, t(388) + blank + destination(r.fixdest2));
     b.heading(14, t(395));
     b.left(15,
-           t(500) + (r.blowertyp <= 5 ? blank + t(665 + r.blowertyp) : QStringLiteral(": ---")));
+           (r.blowertyp <= 5 ? t(500) + blank + t(665 + r.blowertyp) : labelled(t(500)) + dashes));
     QString blower = m_names.name(r.cc, r.blowerdev);
     if (r.blowerdev == noBlower)
         blower = dashes;
@@ -210,10 +211,9 @@ PrintBlock PrintBlocks::zoneblock(const zvZone& r) const {
         blower = u'A' + blower.mid(1, 3);
     b.right(15, t(501) + blank + blower);
     b.left(16, t(504) + blank + list(r.blowermotnr, 0, 2, 675, dashes));
-    b.right(16, t(503) + (r.blowerMZ <= 9 ? QStringLiteral(": ") + num(r.blowerMZ)
-                                          : QStringLiteral(" ---")));
-    b.put(16, col::third,
-          t(502) + QStringLiteral(": ") + (r.blowerGU <= 7 ? letter(r.blowerGU) : dashes));
+    b.right(16, (r.blowerMZ <= 9 ? labelled(t(503)) + num(r.blowerMZ)
+                                 : t(503) + QStringLiteral(" ---")));
+    b.put(16, col::third, labelled(t(502)) + (r.blowerGU <= 7 ? letter(r.blowerGU) : dashes));
     b.left(17, t(505) + blank + num(r.blowerauszeit));
     b.right(17, t(506) + blank + num(r.blowernachlzeit));
     b.left(18, t(507) + blank + QString::number(r.speed * 0.1));

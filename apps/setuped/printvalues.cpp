@@ -16,8 +16,13 @@ QString destination(int32_t field) {
     return QString::number(number);
 }
 
+QString labelled(const QString& label) {
+    const QString bare = label.trimmed();
+    return bare.endsWith(u':') ? bare + u' ' : label + QStringLiteral(": ");
+}
+
 QString checkbox(const QString& label, bool marked) {
-    return label + (marked ? QStringLiteral(": [X]") : QStringLiteral(": [  ]"));
+    return labelled(label) + (marked ? QStringLiteral("[X]") : QStringLiteral("[  ]"));
 }
 
 QString listtext(const TLanguage& language, int value, int low, int high, int first,

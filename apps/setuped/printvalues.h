@@ -15,6 +15,9 @@ QString letter(int value);
 // them is above 9 the field is shown in upper-case hexadecimal with at least six digits, so a
 // damaged destination stays recognisable.
 QString destination(int32_t field);
+// The label and the colon that joins it to its value; a label that already ends in a colon
+// gets only the blank.
+QString labelled(const QString& label);
 // ": [X]" when marked, ": [  ]" otherwise, behind the label.
 QString checkbox(const QString& label, bool marked);
 // Language text `first` + value for values from `low` to `high`, `fallback` for any other value.

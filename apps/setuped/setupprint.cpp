@@ -3,6 +3,7 @@
 #include "apps/setuped/devicerefnames.h"
 #include "apps/setuped/printblocks.h"
 #include "apps/setuped/printgrid.h"
+#include "apps/setuped/printvalues.h"
 #include "apps/setuped/setupedlog.h"
 #include "shared/link/setupccrecords.h"
 #include "shared/link/setupdevicerecord.h"
@@ -159,7 +160,7 @@ SetupPrint::SetupPrint(const TLanguage& language) : m_language(language) {}
 
 QString SetupPrint::titletext(const QString& headline, const QDateTime& printed) const {
     const QLocale locale = QLocale::system();
-    return m_language.gettext(titleText) + QStringLiteral(": ") + headline + QStringLiteral("  ") +
+    return printvalues::labelled(m_language.gettext(titleText)) + headline + QStringLiteral("  ") +
            locale.toString(printed.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(printed.time(), QLocale::LongFormat);
 }

@@ -7,6 +7,7 @@
 #include "shared/services/language.h"
 #include "shared/services/ui/colorconvert.h"
 #include "shared/services/ui/formplacement.h"
+#include "shared/ui/columnfit.h"
 #include "shared/ui/devicecommands.h"
 #include "shared/ui/gfxpurge.h"
 #include "shared/ui/statepictures.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -104,6 +106,8 @@ QTableWidget* makegrid(QWidget* parent, int columns, int rows) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
+    // One line per cell: a wrapped text would be cut at the fixed row height.
+    grid->setWordWrap(false);
     return grid;
 }
 
@@ -167,6 +171,7 @@ void TGfxStatus::buildControls() {
     Label20 = new QLabel(GroupBox1);
     Label21 = new QLabel(GroupBox1);
     AdvStringGrid1 = makegrid(GroupBox1, 2, 9);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
     AdvStringGrid1->setFixedHeight(9 * rowHeight + 4);
     for (QWidget* w : {static_cast<QWidget*>(Label19), static_cast<QWidget*>(Label20),
                        static_cast<QWidget*>(Label21), static_cast<QWidget*>(AdvStringGrid1)})
@@ -181,6 +186,7 @@ void TGfxStatus::buildControls() {
     PageControl1->addTab(TabSheet3, QString());
 
     AdvStringGrid2 = makegrid(TabSheet1, 4, 1);
+    AdvStringGrid2->setObjectName(QStringLiteral("AdvStringGrid2"));
     AdvStringGrid2->setGeometry(4, 4, 170, 240);
     AdvStringGrid2->setColumnWidth(0, 30);
     AdvStringGrid2->setColumnWidth(1, 40);
@@ -217,6 +223,7 @@ void TGfxStatus::buildControls() {
     }
     listLayout->addLayout(radios);
     AdvStringGrid3 = makegrid(TabSheet3, 5, listRows);
+    AdvStringGrid3->setObjectName(QStringLiteral("AdvStringGrid3"));
     const int widths[] = {35, 25, 50, 100, 125};
     for (int column = 0; column < 5; ++column)
         AdvStringGrid3->setColumnWidth(column, widths[column]);
@@ -311,6 +318,28 @@ void TGfxStatus::showstatus(bool newDevice, uint8_t zonestate, const zvdevice& d
         raise();
     }
     showowner(device);
+    fitlist();
+}
+
+void TGfxStatus::fitlist() {
+    widencolumns(*AdvStringGrid3);
+    if (!isVisible())
+        return;
+    layout()->activate();
+    // The window grows by what the list's columns need beyond its room, rather than hide a
+    // column's end behind a scroll bar.
+    int width = 0;
+    for (int column = 0; column < AdvStringGrid3->columnCount(); ++column)
+        if (!AdvStringGrid3->isColumnHidden(column))
+            width += AdvStringGrid3->columnWidth(column);
+    // Measured from the page in front: a page behind it gets its size only when it is shown.
+    const QMargins margins = TabSheet3->layout()->contentsMargins();
+    const int room = PageControl1->currentWidget()->width() - margins.left() - margins.right() -
+                     2 * AdvStringGrid3->frameWidth() -
+                     AdvStringGrid3->verticalScrollBar()->sizeHint().width();
+    const int missing = width - room;
+    if (missing > 0)
+        resize(this->width() + missing, height());
 }
 
 void TGfxStatus::showgrids(bool newDevice, const zvdevice& device, const zvstatus& status) {
@@ -346,6 +375,19 @@ void TGfxStatus::showgrids(bool newDevice, const zvdevice& device, const zvstatu
         }
         ++row;
     }
+    fitentrygrid();
+}
+
+void TGfxStatus::fitentrygrid() {
+    widencolumns(*AdvStringGrid2);
+    // The grid is as wide as its columns, so no text hides behind a scroll bar while the tab
+    // has room; the picture behind it stays in view to its right.
+    int width = 2 * AdvStringGrid2->frameWidth();
+    for (int column = 0; column < AdvStringGrid2->columnCount(); ++column)
+        width += AdvStringGrid2->columnWidth(column);
+    if (AdvStringGrid2->verticalScrollBar()->isVisible())
+        width += AdvStringGrid2->verticalScrollBar()->width();
+    AdvStringGrid2->resize(width, AdvStringGrid2->height());
 }
 
 void TGfxStatus::showinputs(uint8_t inputs) { showmarks(inputs, m_inputsOff, inputsOn); }

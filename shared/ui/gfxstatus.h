@@ -99,6 +99,8 @@ class TGfxStatus : public QWidget {
     void buildControls();
     void settexts();
     void showgrids(bool newDevice, const zvdevice& device, const zvstatus& status);
+    void fitentrygrid();
+    void fitlist();
     void showinputs(uint8_t inputs);
     void showmflags(uint16_t flags);
     void showlist(const zvstatus& status);

@@ -13,6 +13,9 @@ constexpr double mmPerInch = 25.4;
 // Two lines of a title cell, a little air around every cell.
 constexpr int titleLines = 2;
 constexpr double cellPadding = 1.5; // points
+// The cell type shrinks in these steps, to no less than this, when the grid is too wide.
+constexpr double fontStep = 0.5;       // points
+constexpr double smallestFontSize = 4; // points
 
 struct PageGeometry {
     double left;
@@ -23,20 +26,51 @@ struct PageGeometry {
     double pageBottom;
 };
 
-std::vector<double> columnlefts(const GridPrintOptions& options, int columns, double left,
-                                double right) {
-    std::vector<double> weights(static_cast<size_t>(columns), 1.0);
-    for (int c = 0; c < columns; ++c) {
-        if (c < static_cast<int>(options.columnWidths.size()))
-            weights[static_cast<size_t>(c)] =
-                std::max(1, options.columnWidths[static_cast<size_t>(c)]);
+// The least width of each column: its title's longest word (titles wrap at blanks), its widest
+// text and a check box, with the cell's air on both sides.
+std::vector<double> columnneeds(const GridTable& table, const QFontMetricsF& cellMetrics,
+                                const QFontMetricsF& titleMetrics, double padding) {
+    const int columns = static_cast<int>(table.titles.size());
+    std::vector<double> needs(static_cast<size_t>(columns), 0.0);
+    for (int c = 0; c < columns; ++c)
+        for (const QString& word : table.titles[c].split(u' ', Qt::SkipEmptyParts))
+            needs[static_cast<size_t>(c)] =
+                std::max(needs[static_cast<size_t>(c)], titleMetrics.horizontalAdvance(word));
+    for (const auto& cells : table.rows)
+        for (int c = 0; c < std::min(columns, static_cast<int>(cells.size())); ++c) {
+            const GridCell& cell = cells[static_cast<size_t>(c)];
+            const double width = cell.kind == GridCell::Kind::Check
+                                     ? cellMetrics.height()
+                                     : cellMetrics.horizontalAdvance(cell.text);
+            needs[static_cast<size_t>(c)] = std::max(needs[static_cast<size_t>(c)], width);
+        }
+    for (double& need : needs)
+        need += 2 * padding + 1;
+    return needs;
+}
+
+// Every column gets the width its texts need; what the page has left over is shared out like
+// the grid's widths on screen. When the texts need more than the page, all columns shrink
+// together.
+std::vector<double> columnlefts(const GridPrintOptions& options, const std::vector<double>& needs,
+                                double left, double right) {
+    const auto columns = needs.size();
+    std::vector<double> weights(columns, 1.0);
+    for (size_t c = 0; c < columns; ++c) {
+        if (c < options.columnWidths.size())
+            weights[c] = std::max(1, options.columnWidths[c]);
         else if (!options.columnWidths.empty())
-            weights[static_cast<size_t>(c)] = std::max(1, options.columnWidths.back());
+            weights[c] = std::max(1, options.columnWidths.back());
     }
-    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    const double room = right - left;
+    const double needed = std::accumulate(needs.begin(), needs.end(), 0.0);
+    const double weight = std::accumulate(weights.begin(), weights.end(), 0.0);
     std::vector<double> lefts{left};
-    for (double weight : weights)
-        lefts.push_back(lefts.back() + weight / total * (right - left));
+    for (size_t c = 0; c < columns; ++c) {
+        const double width = needed <= room ? needs[c] + (room - needed) * weights[c] / weight
+                                            : needs[c] * room / needed;
+        lefts.push_back(lefts.back() + width);
+    }
     return lefts;
 }
 
@@ -71,7 +105,6 @@ int printgrid(QPagedPaintDevice& device, const GridTable& table, const GridPrint
     };
 
     QFont cellFont = painter.font();
-    cellFont.setPointSize(options.cellFontSize);
     QFont titleCellFont = cellFont;
     titleCellFont.setBold(true);
     QFont titleFont = painter.font();
@@ -79,12 +112,37 @@ int printgrid(QPagedPaintDevice& device, const GridTable& table, const GridPrint
     QFont footerFont = painter.font();
     footerFont.setPointSize(options.footerFontSize);
 
-    painter.setFont(cellFont);
     const double padding = cellPadding * pointsToDots;
-    const double rowHeight = QFontMetricsF(painter.font()).height() + 2 * padding;
-    const double titleRowHeight = titleLines * QFontMetricsF(painter.font()).height() + 2 * padding;
+    // A grid too wide for the page gets a smaller type before any text is cut: every title and
+    // every cell stays whole down to the smallest size still read on paper.
+    std::vector<double> needs;
+    for (double size = options.cellFontSize;; size -= fontStep) {
+        cellFont.setPointSizeF(size);
+        titleCellFont.setPointSizeF(size);
+        needs = columnneeds(table, QFontMetricsF(cellFont, &device),
+                            QFontMetricsF(titleCellFont, &device), padding);
+        if (std::accumulate(needs.begin(), needs.end(), 0.0) <= page.right - page.left ||
+            size - fontStep < smallestFontSize)
+            break;
+    }
+    painter.setFont(cellFont);
     const int columns = static_cast<int>(table.titles.size());
-    const std::vector<double> lefts = columnlefts(options, columns, page.left, page.right);
+    const std::vector<double> lefts = columnlefts(options, needs, page.left, page.right);
+    const QFontMetricsF cellMetrics(cellFont, &device);
+    const QFontMetricsF titleMetrics(titleCellFont, &device);
+    const double rowHeight = cellMetrics.height() + 2 * padding;
+    // The title row is as high as the title that wraps into the most lines.
+    double titleHeight = titleLines * titleMetrics.height();
+    for (int c = 0; c < columns; ++c) {
+        const QRectF room(
+            0, 0, lefts[static_cast<size_t>(c) + 1] - lefts[static_cast<size_t>(c)] - 2 * padding,
+            page.tableBottom);
+        titleHeight = std::max(
+            titleHeight,
+            titleMetrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, table.titles[c])
+                .height());
+    }
+    const double titleRowHeight = titleHeight + 2 * padding;
     const int rowsPerPage = std::max(
         1, static_cast<int>((page.tableBottom - page.tableTop - titleRowHeight) / rowHeight));
     const int rowCount = static_cast<int>(table.rows.size());

@@ -10,12 +10,13 @@ class QPagedPaintDevice;
 
 // How a grid goes onto paper: the title at the top left of every page, the date at its top
 // right, the page number ("n/m") at the bottom centre, the title row of the grid repeated at
-// the top of every page, and the columns shrunk together to the page width.
+// the top of every page, every column as wide as its texts need (all shrunk together only when
+// the page is too narrow for them).
 struct GridPrintOptions {
     QString title;
     QString date;
-    // Relative column widths, usually the grid's widths on screen; missing ones count as the
-    // last one given (or 1).
+    // Relative column widths, usually the grid's widths on screen, by which the page's room
+    // beyond the texts' needs is shared out; missing ones count as the last one given (or 1).
     std::vector<int> columnWidths;
     int titleFontSize = 18;  // points
     int footerFontSize = 12; // points

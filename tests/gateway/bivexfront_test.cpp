@@ -1,12 +1,15 @@
 #include "apps/gateway/sendstatistics.h"
 #include "apps/gateway/ui/bivexfront.h"
+#include "apps/gateway/ui/bivexmain.h"
 #include "platform/zvpath.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
+#include "tests/support/clippedtext.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/testdatadir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -59,7 +62,7 @@ GatewayPortView portView(const char* label, uint8_t zone, bool open, uint16_t ra
 
 class FrontWindow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { guiApplication(); }
+    static void SetUpTestSuite() { pinCheckFont(guiApplication()); }
 
     void SetUp() override {
         language.setlangdir(QStringLiteral(ZELVA_PROGRAM_FOLDER));
@@ -181,6 +184,20 @@ TEST_F(FrontWindow, PlacementDefaultsAndIsKeptInTheGatewaysFile) {
     EXPECT_EQ(again.geometry().size(), QSize(600, 400));
 }
 
+TEST_F(FrontWindow, TheMainWindowKeepsItsPlacementInItsOwnSection) {
+    TBivexMain main;
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Bivex"));
+    main.setGeometry(210, 230, 593, 161);
+    main.savePlacement();
+    QFile file(zvpath::join(data.localDir(), QStringLiteral("ZV20Bivex.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[BivexMain]"));
+
+    TBivexMain again;
+    again.restorePlacement();
+    EXPECT_EQ(again.geometry(), QRect(210, 230, 593, 161));
+}
+
 // Records are lost while the shared data folder cannot be written: the window says so above the
 // lines, in a dead line's colours, until writes succeed again.
 TEST_F(FrontWindow, ABarSaysTheDataFolderCannotBeWrittenForAsLongAsThatLasts) {
@@ -207,11 +224,14 @@ TEST_F(FrontWindow, ABarSaysTheDataFolderCannotBeWrittenForAsLongAsThatLasts) {
     EXPECT_FALSE(front.dataFolderBar().isVisible());
 }
 
-TEST_F(FrontWindow, Screenshot) {
+TEST_F(FrontWindow, ScreenshotWithEveryTextWhole) {
     front.refresh();
     front.show();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER)));
     EXPECT_TRUE(front.grab().save(QStringLiteral(SCREENSHOT_FOLDER "/bivexfront.png")));
+    const auto clipped = clippedTexts(front);
+    EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "shared/ui/gfxpurge.h"
 #include "shared/ui/gfxstatus.h"
 #include "tests/history/historyfixture.h"
+#include "tests/support/clippedtext.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/testfiles.h"
 
@@ -47,7 +48,7 @@ void saveShot(QWidget& widget, const QString& name) {
 class HistoryWindow : public testing::Test {
   protected:
     void SetUp() override {
-        guiApplication();
+        pinCheckFont(guiApplication());
         IniDocument ini;
         ini.open(settingsfiles::settingsPath(dir.localDir()));
         ini.writeString(QStringLiteral("Directorys"), QStringLiteral("Datafolder"), dir.dataDir());
@@ -124,6 +125,37 @@ TEST_F(HistoryWindow, StartsOnTheNewestPageWithTheBuiltInLayout) {
     EXPECT_FALSE(w->CheckBox1->isChecked());
     EXPECT_TRUE(w->Memo1->toPlainText().contains(QStringLiteral("0000012C")));
     saveShot(*w, QStringLiteral("history-main.png"));
+}
+
+TEST_F(HistoryWindow, EveryTextOfTheWindowFitsItsRoom) {
+    auto w = open();
+    QCoreApplication::processEvents();
+    saveShot(*w, QStringLiteral("history-main-fit.png"));
+    const auto clipped = clippedTexts(*w);
+    EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
+}
+
+TEST_F(HistoryWindow, NumberZoneAndTanStayInViewWhenTheGridScrollsRight) {
+    auto w = open();
+    QTableView& grid = *w->AdvStringGrid1;
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    saveShot(*w, QStringLiteral("history-main-scrolled.png"));
+    // What the user sees at the grid's left edge, in the first row.
+    const int rowMiddle = grid.horizontalHeader()->height() + grid.frameWidth() +
+                          grid.verticalHeader()->defaultSectionSize() / 2;
+    const QPoint left(grid.frameWidth() + 3, rowMiddle);
+    QWidget* shown = grid.childAt(left);
+    ASSERT_NE(shown, nullptr);
+    auto* view = qobject_cast<QTableView*>(shown->parentWidget());
+    ASSERT_NE(view, nullptr);
+    const QModelIndex first = view->indexAt(shown->mapFrom(&grid, left));
+    EXPECT_EQ(first.column(), 0);
+    const QModelIndex tan = view->indexAt(
+        shown->mapFrom(&grid, left + QPoint(grid.columnWidth(0) + grid.columnWidth(1), 0)));
+    EXPECT_EQ(tan.column(), 2);
+    EXPECT_EQ(tan.data().toString(), first.siblingAtColumn(2).data().toString());
+    EXPECT_EQ(tan.data().toString().size(), 8);
 }
 
 TEST_F(HistoryWindow, KeysPageAndEndReturnsToTheNewest) {

@@ -166,6 +166,19 @@ TEST_F(TimeChartTest, EachViewHasItsBucketsLabelsAndMarks) {
     }
 }
 
+TEST_F(TimeChartTest, BarMarksShowEachBarsShareOfTheViewInPercent) {
+    add(hourSlot + 8, 1, 60);
+    add(hourSlot + 9, 2, 60);
+    add(hourSlot + 10, 5, 60);
+    const TimeChart c = drawchart(r, TimeView::Hours);
+    EXPECT_EQ(c.bars[8].mark, QStringLiteral("12.5 %"));
+    EXPECT_EQ(c.bars[9].mark, QStringLiteral("25 %"));
+    EXPECT_EQ(c.bars[10].mark, QStringLiteral("62.5 %"));
+    EXPECT_EQ(c.bars[0].mark, QStringLiteral("0 %"));
+    EXPECT_EQ(percentmark(1, 3), QStringLiteral("33.33 %"));
+    EXPECT_EQ(percentmark(0, 0), QStringLiteral("0 %"));
+}
+
 TEST_F(TimeChartTest, SixtySecondsShowAsOneMinute) {
     r.totalcount = 1;
     r.totalduration = 0.000694444;

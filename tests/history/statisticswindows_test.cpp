@@ -6,6 +6,7 @@
 #include "shared/link/settingsfiles.h"
 #include "shared/services/inidocument.h"
 #include "tests/history/statisticsfixture.h"
+#include "tests/support/clippedtext.h"
 #include "tests/support/guiapplication.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QMenuBar>
 #include <QPdfWriter>
@@ -50,7 +52,7 @@ template <typename Window> bool finish(Window& w) {
 class StatisticsWindows : public StatisticsFixture, public testing::Test {
   protected:
     void SetUp() override {
-        guiApplication();
+        pinCheckFont(guiApplication());
         loadProgramLanguage();
         // Two stations sending to each other through the day, a third one rarely.
         const double monday = stamp(2024, 3, 4);
@@ -152,7 +154,12 @@ TEST_F(StatisticsWindows, TimeStatisticsRunsAtFirstShowAndSwitchesViews) {
     EXPECT_EQ(w.Series1Bars->at(12), 11); // the third station's transport at 12:00
     EXPECT_NEAR(w.Series2->at(0).y(), w.chart().line[0].value, 0.051);
     EXPECT_TRUE(w.Series2->pointLabelsVisible());
+    // Each bar's mark is its share of the view's transports: 10 of 241 in the first hour.
+    ASSERT_EQ(w.barMarks().size(), 24u);
+    EXPECT_EQ(w.barMarks()[0]->text(), QStringLiteral("4.15 %"));
+    EXPECT_EQ(w.barMarks()[12]->text(), QStringLiteral("4.56 %"));
     saveShot(w, QStringLiteral("timestat-hours.png"));
+    EXPECT_TRUE(clippedTexts(w).isEmpty()) << describeAll(clippedTexts(w)).toStdString();
 
     const struct {
         QAction* item;
@@ -176,6 +183,7 @@ TEST_F(StatisticsWindows, TimeStatisticsRunsAtFirstShowAndSwitchesViews) {
             sum += w.Series1Bars->at(b);
         EXPECT_EQ(sum, 241);
         saveShot(w, QLatin1String(v.shot));
+        EXPECT_TRUE(clippedTexts(w).isEmpty()) << describeAll(clippedTexts(w)).toStdString();
     }
     // Monday to Friday, 48 a day, and Wednesday's extra one.
     w.tag1->trigger();

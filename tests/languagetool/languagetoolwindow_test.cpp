@@ -2,6 +2,7 @@
 #include "apps/tools/languagetool/ui/languagetoolwindow.h"
 #include "platform/zvpath.h"
 #include "shared/services/formini.h"
+#include "tests/support/clippedtext.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/testdatadir.h"
@@ -89,7 +90,7 @@ LanguageTable displayTexts() {
 
 class ToolWindow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { guiApplication(); }
+    static void SetUpTestSuite() { pinCheckFont(guiApplication()); }
 
     void SetUp() override {
         programFolder = zvpath::folder(zvpath::join(dir.root(), u"program"_s));
@@ -178,6 +179,17 @@ TEST_F(ToolWindow, FirstStartOffersThePcTextsOfTheProgramFolder) {
     EXPECT_TRUE(tool->AdvStringGrid1->isColumnHidden(languageColumn(2)));
     EXPECT_TRUE(tool->AdvStringGrid1->isColumnHidden(englishCopyColumn));
     screenshot(u"languagetool_zelva.png"_s);
+}
+
+TEST_F(ToolWindow, EveryTextFitsItsRoomAtTheDefaultSize) {
+    answers.open.push_back(pcFile);
+    start();
+    selectMain(row, languageColumn(0));
+    tool->Timer1Timer();
+    QCoreApplication::processEvents();
+    screenshot(u"languagetool_fit.png"_s);
+    const auto clipped = clippedTexts(*tool);
+    EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
 }
 
 TEST_F(ToolWindow, RemembersTheDisplaySetAndDrawsItsPreviews) {

@@ -1,5 +1,6 @@
 #include "shared/link/ui/passworddialog.h"
 
+#include "tests/support/clippedtext.h"
 #include "tests/support/guiapplication.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ namespace {
 
 class PasswordDialog : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { guiApplication(); }
+    static void SetUpTestSuite() { pinCheckFont(guiApplication()); }
 
     void press(Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -40,6 +41,13 @@ TEST_F(PasswordDialog, OffersAMaskedEditAndItsButtons) {
     EXPECT_FALSE(dialog.Password->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(dialog.Timer1->interval(), 500);
     EXPECT_FALSE(dialog.Timer1->isActive());
+}
+
+TEST_F(PasswordDialog, EveryTextFitsItsRoomAtTheDefaultSize) {
+    dialog.show();
+    QCoreApplication::processEvents();
+    const auto clipped = clippedTexts(dialog);
+    EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
 }
 
 TEST_F(PasswordDialog, SettextSetsCaptionOrPromptOnly) {

@@ -2,6 +2,7 @@
 
 #include "shared/link/passwordcheck.h"
 #include "tests/link/settingsdir.h"
+#include "tests/support/clippedtext.h"
 #include "tests/support/guiapplication.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@ namespace {
 
 class Dialog : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { guiApplication(); }
+    static void SetUpTestSuite() { pinCheckFont(guiApplication()); }
 
     void SetUp() override {
         language.setlangdir(QStringLiteral(ZELVA_PROGRAM_FOLDER));
@@ -72,6 +73,22 @@ class Dialog : public ::testing::Test {
     SettingsDialog dialog{settings, language};
     QStringList notices;
 };
+
+TEST_F(Dialog, EveryTextFitsItsRoomAtTheDefaultSize) {
+    writeOfflineIni();
+    dialog.show();
+    settle();
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        saveScreenshot(u"settings_fit_tab%1.png"_s.arg(tab));
+        const auto clipped = clippedTexts(dialog);
+        EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
+    }
+}
 
 TEST_F(Dialog, GridEditMakesThePcOnlineAndSaveWritesBothFiles) {
     writeOfflineIni();

@@ -4,6 +4,8 @@
 #include "tests/main/shelltest.h"
 #include "tests/support/testdatadir.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -153,7 +155,10 @@ TEST_F(Launcher, AMissingProgramIsReportedWithItsCommandLine) {
     QFile::remove(folder.programPath(programTable[2].executable));
     EXPECT_EQ(l.StartProgram(ProgramIndex::MonitorOnline), LaunchResult::Failed);
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0], QStringLiteral("Could not start 'ZV20Sonde.exe online'!"));
+    // The name of the program as it lies in this system's program folder.
+    EXPECT_EQ(notices[0], QStringLiteral("Could not start '") +
+                              QFileInfo(folder.programPath(programTable[2].executable)).fileName() +
+                              QStringLiteral(" online'!"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "apps/monitor/pagecolumns.h"
 #include "apps/monitor/ui/msgeditor.h"
 #include "apps/monitor/ui/pagemodel.h"
 #include "apps/monitor/ui/sendmsgwindow.h"
@@ -5,6 +6,7 @@
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
 #include "shared/model/zvbasic.h"
+#include "shared/model/zvdatetime.h"
 #include "tests/monitor/monitorgui.h"
 #include "tests/monitor/monitorlogfiles.h"
 #include "tests/support/guiapplication.h"
@@ -142,6 +144,15 @@ TEST_F(MainWindow, EndShowsTheNewestRunInTheLastRowAndPagingKeysMove) {
     EXPECT_EQ(lastRow(), top); // the old first row is the last now
     press(focus(), Qt::Key_PageDown);
     EXPECT_EQ(firstRow(), top); // and back to the first
+}
+
+TEST_F(MainWindow, TheDatePickerWritesDatesAsTheGridDoes) {
+    start();
+    EXPECT_EQ(main->datePicker().displayFormat(), logDateFormat(QLocale()));
+    const QDate day(2026, 12, 18);
+    main->datePicker().setDate(day);
+    // A whole day is written as its date alone.
+    EXPECT_EQ(main->datePicker().text(), logTimeText(fromQDateTime(QDateTime(day, QTime(0, 0)))));
 }
 
 TEST_F(MainWindow, UpAndDownInADatePickerChangeThePickerNotThePage) {

@@ -96,6 +96,19 @@ TEST_F(Blocks, TheLaterIndexEntryNamesAReferenceWhateverItsZone) {
     EXPECT_EQ(DeviceRefNames(twice).name(1, 5), u"Z4 S5"_s);
 }
 
+// The language's labels mostly end in a colon already; the printout adds none of its own then.
+TEST(PrintValues, ALabelGetsOneColonBeforeItsValue) {
+    const std::pair<QString, QString> cases[] = {
+        {u"Digits"_s, u"Digits: "_s},
+        {u"Menu:"_s, u"Menu: "_s},
+        {u"Position: "_s, u"Position: "_s},
+        {u"Printer :"_s, u"Printer : "_s},
+    };
+    for (const auto& [label, shown] : cases)
+        EXPECT_EQ(printvalues::labelled(label), shown) << label.toStdString();
+    EXPECT_EQ(printvalues::checkbox(u"History on:"_s, true), u"History on: [X]"_s);
+}
+
 TEST_F(Blocks, CentralControlBlock) {
     zvCC r = printplant::cc(1);
     r.menulang = 1;
@@ -115,21 +128,21 @@ TEST_F(Blocks, CentralControlBlock) {
     const PrintBlock b = blocks.ccblock(r);
     EXPECT_EQ(b.lines, 24);
     EXPECT_EQ(b.at(1, col::blockTitle), t(321) + u"  1"_s);
-    EXPECT_EQ(b.at(4, col::left), t(365) + u": "_s + t(621));
-    EXPECT_EQ(b.at(4, col::right), t(366) + u": ???"_s);
-    EXPECT_EQ(b.at(6, col::heading), t(362) + u": 4"_s);
-    EXPECT_EQ(b.at(9, col::left), t(367) + u": C"_s);
-    EXPECT_EQ(b.at(9, col::right), t(368) + u": ---"_s);
-    EXPECT_EQ(b.at(10, col::left), t(369) + u": ---"_s);
-    EXPECT_EQ(b.at(10, col::right), t(370) + u": "_s + t(651));
-    EXPECT_EQ(b.at(11, col::left), t(371) + u": Z1 S5"_s);
-    EXPECT_EQ(b.at(11, col::right), t(372) + u": ---"_s);
+    EXPECT_EQ(b.at(4, col::left), t(365) + u" "_s + t(621));
+    EXPECT_EQ(b.at(4, col::right), t(366) + u" ???"_s);
+    EXPECT_EQ(b.at(6, col::heading), t(362) + u" 4"_s);
+    EXPECT_EQ(b.at(9, col::left), t(367) + u" C"_s);
+    EXPECT_EQ(b.at(9, col::right), t(368) + u" ---"_s);
+    EXPECT_EQ(b.at(10, col::left), t(369) + u" ---"_s);
+    EXPECT_EQ(b.at(10, col::right), t(370) + u" "_s + t(651));
+    EXPECT_EQ(b.at(11, col::left), t(371) + u" Z1 S5"_s);
+    EXPECT_EQ(b.at(11, col::right), t(372) + u" ---"_s);
     EXPECT_EQ(b.at(14, col::left), t(373) + u": [X]"_s);
     EXPECT_EQ(b.at(14, col::right), t(374) + u": [  ]"_s);
     EXPECT_EQ(b.at(15, col::left), t(375) + u": [X]"_s);
     EXPECT_EQ(b.at(15, col::right), t(376) + u": [  ]"_s);
-    EXPECT_EQ(b.at(19, col::left), t(378) + u": "_s + t(653));
-    EXPECT_EQ(b.at(19, col::right), t(379) + u": ---"_s);
+    EXPECT_EQ(b.at(19, col::left), t(378) + u" "_s + t(653));
+    EXPECT_EQ(b.at(19, col::right), t(379) + u" ---"_s);
     EXPECT_EQ(b.at(21, col::left), t(381) + u": [X]"_s);
     EXPECT_EQ(b.at(21, col::right), t(382) + u": [  ]"_s);
     EXPECT_EQ(b.at(22, col::left), t(396) + u": Z1 W3"_s);
@@ -161,10 +174,10 @@ TEST_F(Blocks, ZoneBlock) {
     EXPECT_EQ(b.at(9, col::right), t(397) + u": [X]"_s);
     EXPECT_EQ(b.at(11, col::heading), t(385) + u" 1234"_s);
     EXPECT_EQ(b.at(11, col::right), t(386) + u" FFFFFFFF"_s);
-    EXPECT_EQ(b.at(15, col::left), t(500) + u": ---"_s);
+    EXPECT_EQ(b.at(15, col::left), t(500) + u" ---"_s);
     EXPECT_EQ(b.at(15, col::right), t(501) + u" A7"_s);
-    EXPECT_EQ(b.at(16, col::right), t(503) + u": 3"_s);
-    EXPECT_EQ(b.at(16, col::third), t(502) + u": ---"_s);
+    EXPECT_EQ(b.at(16, col::right), t(503) + u" 3"_s);
+    EXPECT_EQ(b.at(16, col::third), t(502) + u" ---"_s);
     EXPECT_EQ(b.at(18, col::left), t(507) + u" 1.2"_s);
     EXPECT_EQ(b.at(19, col::left), t(509) + u" S[X] B[  ] GB[X] LU[  ] AirDiv[  ] "_s);
     EXPECT_EQ(b.at(20, col::left), t(510) + u" B"_s);

@@ -6,16 +6,21 @@
 #include "shared/services/language.h"
 #include "shared/ui/gfxpurge.h"
 #include "shared/ui/gfxstatus.h"
+#include "tests/support/clippedtext.h"
 #include "tests/support/guiapplication.h"
 #include "tests/support/testdatadir.h"
 #include "tests/support/testfiles.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -35,7 +40,7 @@ void saveShot(QWidget& widget, const QString& name) {
 class StateWindow : public testing::Test {
   protected:
     void SetUp() override {
-        guiApplication();
+        pinCheckFont(guiApplication());
         // The captions come from the language table the build puts into the program folder.
         TLanguage::instance().setlangdir(QStringLiteral(ZELVA_PROGRAM_FOLDER));
         TLanguage::instance().loadlanguage(0);
@@ -195,6 +200,39 @@ TEST_F(StateWindow, RefusedCommandIsShownAsNotSent) {
     purge.Button2Click(purge.Button4);
     EXPECT_TRUE(purge.SendState->text().isEmpty());
     EXPECT_EQ(fileContent(sendFile()).size(), 32);
+}
+
+TEST_F(StateWindow, EveryTabShowsItsTextsWholeAtTheDefaultSize) {
+    auto window = open(true);
+    zvstatus s{};
+    s.id = 0x0305;
+    s.written = 1;
+    s.status = 0x81;
+    s.entries[0].value = 0x0104;
+    s.entries[13].value = 0x0085;
+    clearSlots(s);
+    s.errors[3] = 0x00ABC;
+    s.errortimes[3] = 45000.25;
+    window->showstatus(true, 0, device(0x0305, 31), s, zvstatus2{});
+    for (int tab = 0; tab < window->PageControl1->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        window->PageControl1->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        saveShot(*window, QStringLiteral("gfxstatus-fit-tab%1.png").arg(tab));
+        const auto clipped = clippedTexts(*window);
+        EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
+        EXPECT_FALSE(window->AdvStringGrid3->horizontalScrollBar()->isVisible())
+            << window->width() << " " << window->AdvStringGrid3->viewport()->width() << " "
+            << window->AdvStringGrid3->horizontalHeader()->length();
+    }
+    for (QRadioButton* view : {window->RadioButton2, window->RadioButton3}) {
+        view->pressed();
+        view->setChecked(true);
+        window->showstatus(true, 0, device(0x0305, 31), s, zvstatus2{});
+        QCoreApplication::processEvents();
+        const auto clipped = clippedTexts(*window);
+        EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
+    }
 }
 
 TEST_F(StateWindow, ScreenshotsOfDeviceTypes) {

@@ -179,6 +179,65 @@ TEST(GridPrint, EveryPageCarriesTitleDateTitleRowAndItsNumber) {
     EXPECT_TRUE(pdfpagetext(pdf, pages).contains(u"Person 100"_s));
 }
 
+// Narrow columns on screen must not cut titles or texts on paper: the group number at the end
+// of a destination is what the reader looks for.
+TEST(GridPrint, ColumnsNarrowOnScreenStillHoldTheirTitlesAndTexts) {
+    guiApplication();
+    TestDataDir data;
+    const QString pdf = data.dataDir() + u"narrow.pdf"_s;
+    GridTable table;
+    table.titles = {u"Name"_s,  u"Valid"_s, u"Active"_s, u"Destination"_s, u"Group"_s,
+                    u"Phone"_s, u"Key"_s,   u"Zone"_s,   u"Station"_s,     u"Remark"_s};
+    for (int n = 1; n <= 3; ++n) {
+        std::vector<GridCell> row{GridCell::textcell(u"User %1"_s.arg(n)),
+                                  GridCell::checkcell(true), GridCell::checkcell(false),
+                                  GridCell::textcell(u"Z012 S3 Pharmacy G%1"_s.arg(n))};
+        for (int c = 4; c < 10; ++c)
+            row.push_back(GridCell::numbercell(c));
+        table.rows.push_back(row);
+    }
+    GridPrintOptions options;
+    options.columnWidths = {200, 10};
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        EXPECT_EQ(printgrid(writer, table, options), 1);
+    }
+    const QString text = pdfpagetext(pdf, 1);
+    for (const QString& title : table.titles)
+        EXPECT_TRUE(text.contains(title)) << title.toStdString() << "\n" << text.toStdString();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(text.contains(u"Z012 S3 Pharmacy G%1"_s.arg(n))) << text.toStdString();
+}
+
+// More columns than the page holds at the usual type: the type gets smaller, no text is cut.
+TEST(GridPrint, AGridWiderThanThePageKeepsEveryTextWhole) {
+    guiApplication();
+    TestDataDir data;
+    const QString pdf = data.dataDir() + u"wide.pdf"_s;
+    GridTable table;
+    std::vector<GridCell> row;
+    for (int c = 0; c < 22; ++c) {
+        table.titles.push_back(u"Redirect%1 Priority"_s.arg(c));
+        row.push_back(GridCell::textcell(c % 5 == 0 ? u"Z012 S3 Ward%1"_s.arg(c) : u"---"_s));
+    }
+    table.rows.push_back(row);
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        EXPECT_EQ(printgrid(writer, table, GridPrintOptions{}), 1);
+    }
+    const QString text = pdfpagetext(pdf, 1);
+    for (int c = 0; c < 22; ++c) {
+        EXPECT_TRUE(text.contains(u"Redirect%1"_s.arg(c))) << c << "\n" << text.toStdString();
+        if (c % 5 == 0)
+            EXPECT_TRUE(text.contains(u"Z012 S3 Ward%1"_s.arg(c))) << c;
+    }
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+}
+
 TEST(GridPrint, AGridWithoutRowsPrintsOnePageWithItsTitles) {
     guiApplication();
     TestDataDir data;

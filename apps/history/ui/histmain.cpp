@@ -2,6 +2,7 @@
 
 #include "apps/history/monitorstart.h"
 #include "apps/history/ui/crosstable.h"
+#include "apps/history/ui/frozencolumns.h"
 #include "apps/history/ui/gridoptionsdialog.h"
 #include "apps/history/ui/histfilterdialog.h"
 #include "apps/history/ui/livegrids.h"
@@ -19,6 +20,7 @@
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
 #include "shared/services/zv20fkts.h"
+#include "shared/ui/columnfit.h"
 #include "shared/ui/gfxstatus.h"
 
 #include <QApplication>
@@ -133,14 +135,18 @@ void TMain::buildControls() {
     AdvStringGrid1->horizontalHeader()->setMinimumSectionSize(1);
     QFont font(QStringLiteral("Arial"), 8);
     AdvStringGrid1->setFont(font);
-    connect(AdvStringGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { selectRow(index.row() + 1); });
-    connect(AdvStringGrid1, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint& pos) {
-                const QModelIndex index = AdvStringGrid1->indexAt(pos);
-                if (index.isValid())
-                    rightClickRow(index.row() + 1);
-            });
+    // No., zone, TAN and chain stay in view while the grid scrolls sideways.
+    m_frozen = new FrozenColumns(*AdvStringGrid1, frozenColumnCount);
+    for (QTableView* grid : {AdvStringGrid1, &m_frozen->view()}) {
+        connect(grid, &QTableView::clicked, this,
+                [this](const QModelIndex& index) { selectRow(index.row() + 1); });
+        connect(grid, &QTableView::customContextMenuRequested, this,
+                [this, grid](const QPoint& pos) {
+                    const QModelIndex index = grid->indexAt(pos);
+                    if (index.isValid())
+                        rightClickRow(index.row() + 1);
+                });
+    }
     connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
                 if (!m_applyingColumns && width > 0)
@@ -399,6 +405,7 @@ void TMain::applycolumns(bool hideSpare) {
             AdvStringGrid1->setColumnWidth(column, width);
     }
     m_applyingColumns = false;
+    m_frozen->follow();
 }
 
 void TMain::resizeEvent(QResizeEvent* event) {
@@ -466,6 +473,11 @@ void TMain::showpage() {
     for (int row = 1; row <= m_paging.rows(); ++row)
         AdvStringGrid1->setRowHidden(row - 1, !m_paging.filled(row));
     m_model->setpage(m_page, m_paging.selected());
+    // The built-in layout grows to the texts of the page; widths from the settings stay as the
+    // user left them.
+    if (!m_stored.exists)
+        widencolumns(*AdvStringGrid1);
+    m_frozen->follow();
     if (!m_userScrolling) {
         const QSignalBlocker blocker(ScrollBar1);
         ScrollBar1->setMaximum(std::max<int>(static_cast<int>(m_page.count), 1));
@@ -722,7 +734,8 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && handleKey(key->key(), key->modifiers()))
             return true;
-    } else if (event->type() == QEvent::Wheel && watched == AdvStringGrid1->viewport()) {
+    } else if (event->type() == QEvent::Wheel &&
+               (watched == AdvStringGrid1->viewport() || watched == m_frozen->view().viewport())) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         requestpage(wheel->angleDelta().y() <= 0 ? PageRequest::LineDown : PageRequest::LineUp);
         return true;

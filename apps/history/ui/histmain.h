@@ -64,6 +64,8 @@ struct HistoryOptions {
 // opens the history, loads the setup and the stored filter and starts the one-second tick; the
 // window closes itself once the main program's window "ZV20FrontEnd" is gone. Every close saves
 // "ZV20History.ini" and the filter file.
+class FrozenColumns;
+
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -102,6 +104,8 @@ class TMain : public QMainWindow {
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* SearchState = nullptr;
     QTableView* AdvStringGrid1 = nullptr;
+    // The grid's first four columns, kept in view over its left edge.
+    static constexpr int frozenColumnCount = 4;
     QScrollBar* ScrollBar1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -195,6 +199,7 @@ class TMain : public QMainWindow {
     uint8_t m_ticks = 0;
     bool m_userScrolling = false;
     bool m_applyingColumns = false;
+    FrozenColumns* m_frozen = nullptr;
     uint32_t m_lastRightTan = 0;
     std::unique_ptr<StatusFiles> m_statusFiles;
     std::unique_ptr<TransportAccess> m_history;

@@ -6,6 +6,7 @@
 #include "shared/model/zvclock.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
+#include "shared/ui/columnfit.h"
 #include "shared/ui/gridexportprint.h"
 #include "shared/ui/xlsxfile.h"
 
@@ -245,6 +246,8 @@ void TPerformanceStat::showperformance() {
                                                : Qt::AlignRight | Qt::AlignVCenter);
             AdvStringGrid1->setItem(row, column, item);
         }
+    // The built-in widths are the least; "100.00%" and long zone names widen their columns.
+    widencolumns(*AdvStringGrid1);
 }
 
 bool TPerformanceStat::printto(QPagedPaintDevice& device) const {

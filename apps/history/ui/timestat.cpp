@@ -3,11 +3,13 @@
 #include "shared/services/language.h"
 
 #include <QActionGroup>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLinearGradient>
@@ -79,10 +81,13 @@ TTimeStatistics::TTimeStatistics(HistFilter& filter, const QString& historyPath,
     Series2->setPointLabelsFormat(QStringLiteral("@yPoint"));
     chart->addSeries(Series1);
     chart->addSeries(Series2);
-    auto* categories = new QBarCategoryAxis;
-    // Upright labels, so that even "23-24" fits under its bar.
-    categories->setLabelsAngle(-90);
-    chart->addAxis(categories, Qt::AlignBottom);
+    // Bar b stands at value b; the labels sit on their bars' values, upright so that even
+    // "23-24" fits under its bar.
+    Categories = new QCategoryAxis;
+    Categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    Categories->setLabelsAngle(-90);
+    Categories->setGridLineVisible(false);
+    chart->addAxis(Categories, Qt::AlignBottom);
     LeftAxis = new QValueAxis;
     LeftAxis->setGridLineVisible(false);
     LeftAxis->setLabelFormat(QStringLiteral("%.1f"));
@@ -90,9 +95,9 @@ TTimeStatistics::TTimeStatistics(HistFilter& filter, const QString& historyPath,
     RightAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(RightAxis, Qt::AlignRight);
-    Series1->attachAxis(categories);
+    Series1->attachAxis(Categories);
     Series1->attachAxis(RightAxis);
-    Series2->attachAxis(categories);
+    Series2->attachAxis(Categories);
     Series2->attachAxis(LeftAxis);
     // A click on a series' legend entry hides or shows that series.
     for (QLegendMarker* marker : chart->legend()->markers())
@@ -105,6 +110,7 @@ TTimeStatistics::TTimeStatistics(HistFilter& filter, const QString& historyPath,
         });
     Chart1 = new QChartView(chart, this);
     Chart1->setRenderHint(QPainter::Antialiasing);
+    connect(chart, &QChart::plotAreaChanged, this, &TTimeStatistics::placemarks);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -215,12 +221,65 @@ void TTimeStatistics::drawchart() {
     }
     Series1Bars->append(counts);
     Series2->append(points);
-    auto* categories = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
-    categories->setCategories(labels);
-    Series1->setLabelsVisible(m_chart.marks);
+    m_labels = labels;
+    Categories->setRange(-0.5, labels.size() - 0.5);
+    Series1->setLabelsVisible(false);
     Series2->setPointLabelsVisible(m_chart.marks);
     LeftAxis->setRange(0, m_chart.leftMaximum);
     RightAxis->setRange(0, largest > 0 ? largest * 1.1 : 1);
+
+    for (QGraphicsSimpleTextItem* mark : m_barMarks)
+        delete mark;
+    m_barMarks.clear();
+    m_markedBars.clear();
+    if (m_chart.marks) {
+        for (size_t b = 0; b < m_chart.bars.size(); ++b) {
+            // An empty bar has no share to show.
+            if (m_chart.bars[b].value <= 0)
+                continue;
+            auto* mark = new QGraphicsSimpleTextItem(m_chart.bars[b].mark, chart);
+            mark->setRotation(-90);
+            mark->setZValue(10);
+            m_barMarks.push_back(mark);
+            m_markedBars.push_back(static_cast<int>(b));
+        }
+    }
+    placemarks();
+}
+
+void TTimeStatistics::labelbars() {
+    const QRectF plot = Chart1->chart()->plotArea();
+    for (const QString& label : Categories->categoriesLabels())
+        Categories->remove(label);
+    if (m_labels.isEmpty() || plot.width() <= 0)
+        return;
+    // Where the bars are narrower than a label, only every n-th bar is labelled, so that no
+    // label runs into the next.
+    const double perBar = plot.width() / m_labels.size();
+    // The chart shortens an upright label unless its bar range is about twice the line height.
+    const int needed = 2 * QFontMetrics(Categories->labelsFont()).height();
+    const int every = std::max(1, static_cast<int>(std::ceil(needed / perBar)));
+    // Counting from the every-th bar keeps the first label off the corner of the left axis.
+    for (int b = every - 1; b < m_labels.size(); b += every)
+        Categories->append(m_labels[b], b);
+}
+
+void TTimeStatistics::placemarks() {
+    labelbars();
+    QChart* chart = Chart1->chart();
+    const QRectF plot = chart->plotArea();
+    for (size_t i = 0; i < m_barMarks.size(); ++i) {
+        const int bar = m_markedBars[i];
+        const QPointF top = chart->mapToPosition(
+            QPointF(bar, m_chart.bars[static_cast<size_t>(bar)].value), Series1);
+        // Upright, centred on the bar; above it when there is room, else inside its top.
+        const QRectF text = m_barMarks[i]->boundingRect();
+        const double x = top.x() - text.height() / 2;
+        double y = top.y() - 4;
+        if (y - text.width() < plot.top())
+            y = top.y() + text.width() + 4;
+        m_barMarks[i]->setPos(x, y);
+    }
 }
 
 bool TTimeStatistics::printto(QPagedPaintDevice& device) {

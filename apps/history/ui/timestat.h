@@ -7,11 +7,14 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QBarSeries;
 class QBarSet;
+class QCategoryAxis;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QMenuBar;
 class QPagedPaintDevice;
@@ -44,6 +47,8 @@ class TTimeStatistics : public QDialog {
     TimeView view() const;
     const TimeChart& chart() const { return m_chart; }
     bool running() const { return m_run->running(); }
+    // The marks drawn on the bars, in the order of the bars that carry one.
+    const std::vector<QGraphicsSimpleTextItem*>& barMarks() const { return m_barMarks; }
 
     QMenuBar* MainMenu1 = nullptr;
     QAction* beenden1 = nullptr;
@@ -58,6 +63,7 @@ class TTimeStatistics : public QDialog {
     QBarSeries* Series1 = nullptr;
     QBarSet* Series1Bars = nullptr;
     QLineSeries* Series2 = nullptr;
+    QCategoryAxis* Categories = nullptr;
     QValueAxis* LeftAxis = nullptr;
     QValueAxis* RightAxis = nullptr;
     QPushButton* Button1 = nullptr;
@@ -71,10 +77,16 @@ class TTimeStatistics : public QDialog {
     void setCaptions();
     void clearseries();
     void centrebutton();
+    void placemarks();
+    void labelbars();
 
     Statistik m_statistik;
     StatisticsResults m_results;
     TimeChart m_chart;
+    // Bar index and its mark; the chart draws no percentages itself, so the window does.
+    std::vector<QGraphicsSimpleTextItem*> m_barMarks;
+    std::vector<int> m_markedBars;
+    QStringList m_labels;
     bool m_firstActivation = true;
     std::unique_ptr<StatisticsRun> m_run;
 };

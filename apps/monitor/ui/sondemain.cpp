@@ -2,6 +2,7 @@
 
 #include "apps/monitor/monitorinput.h"
 #include "apps/monitor/monitorlog.h"
+#include "apps/monitor/pagecolumns.h"
 #include "apps/monitor/ui/designwidth.h"
 #include "apps/monitor/ui/msgeditor.h"
 #include "apps/monitor/ui/noticeboxes.h"
@@ -145,7 +146,8 @@ void TMain::buildControls() {
     top->addWidget(m_edit);
     m_date = new QDateEdit(this);
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The picker reads dates as the grid writes them.
+    m_date->setDisplayFormat(logDateFormat(QLocale()));
     m_time = new QTimeEdit(this);
     m_time->setDisplayFormat(QStringLiteral("HH:mm:ss.zzz"));
     top->addWidget(m_date);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -146,7 +147,6 @@ GfxOptions::GfxOptions(Hooks hooks, QWidget* parent) : QDialog(parent), m_hooks(
         close();
     });
     connect(Button3, &QPushButton::clicked, this, &QDialog::close);
-    setCaptions();
 }
 
 void GfxOptions::setCaptions() {
@@ -213,6 +213,10 @@ void GfxOptions::showEvent(QShowEvent* event) {
         m_placed = true;
         loadform(*this);
     }
+    // The dialog may be built before the main window has loaded the language table; the layout
+    // takes the captions' sizes before the dialog appears.
+    setCaptions();
+    layout()->activate();
     m_defaultViewChanged = false;
     m_saved = m_hooks.get();
     m_working = m_saved;
@@ -220,6 +224,15 @@ void GfxOptions::showEvent(QShowEvent* event) {
     setControls();
     m_activated = true;
     QDialog::showEvent(event);
+}
+
+void GfxOptions::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    setCaptions();
+    autozoomText();
+    layout()->activate();
 }
 
 void GfxOptions::closeEvent(QCloseEvent* event) {

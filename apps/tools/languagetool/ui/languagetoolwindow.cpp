@@ -486,6 +486,11 @@ void TLanguageTool::fillDetail() {
         if (!k72f)
             preview->setData(Qt::DecorationRole, QVariant());
     }
+    // The row labels are language names: their column takes the longest of them.
+    const QAbstractItemView& details = *AdvStringGrid2;
+    const int labels = details.sizeHintForColumn(0);
+    if (labels > AdvStringGrid2->columnWidth(0))
+        AdvStringGrid2->setColumnWidth(0, labels);
     m_fillingDetail = false;
 }
 
