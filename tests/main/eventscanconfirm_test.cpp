@@ -55,7 +55,7 @@ TEST_F(EventScanTest, MassConfirmRacingTheEventProcessingLosesNothing) {
     for (std::size_t i = 1; i < records.size(); ++i) {
         completed += (records[i].flags & transportFlagClosed) != 0;
         confirmed += (records[i].flags & transportFlagConfirmed) != 0;
-        EXPECT_EQ(records[i].endtime, second(10 + (i - 1) * 0.001)) << "record " << i;
+        EXPECT_EQ(double{records[i].endtime}, second(10 + (i - 1) * 0.001)) << "record " << i;
     }
     EXPECT_EQ(completed, transports) << "mass confirm lost a completion";
     EXPECT_EQ(confirmed, transports) << "the event processing lost a confirmation";

@@ -96,7 +96,7 @@ TEST_F(EventScanResume, FollowUpOfEvent23IsNotAppendedAgainAfterARestart) {
          ev(evTransportDone, zoneAddress, tan, 0, 2), ev(evReportedTan, 0x0305, tan, 0, 3)});
     const std::vector<transport> before = history();
     ASSERT_EQ(before.size(), 3u);
-    EXPECT_EQ(before[2].lasttime, second(3));
+    EXPECT_EQ(double{before[2].lasttime}, second(3));
     EXPECT_EQ(before[2].eventrecord, 3u);
 
     Restarted program(*this);

@@ -313,7 +313,7 @@ TEST_F(PlantSideRun, KilledInTheMiddleOfABacklogAppendsNoTransportTwiceAndLosesN
         }
         EXPECT_EQ(first.flags, transportFlagClosed);
         EXPECT_EQ(first.code, static_cast<uint32_t>(n));
-        EXPECT_EQ(first.endtime, eventTime(n, 3));
+        EXPECT_EQ(double{first.endtime}, eventTime(n, 3));
     }
     EXPECT_LE(closedByRepair, 3);
 }
