@@ -236,7 +236,7 @@ TEST(PanelMassConfirm, MaskOnCurrentFlagsAndOnlyTheFlagsWord) {
     EXPECT_EQ(counts.failed, 0u);
     EXPECT_EQ(transportOnFile(master, 108).flags, transportFlagClosed | transportFlagConfirmed);
     EXPECT_EQ(transportOnFile(master, 432).flags, onFile.records[4].flags);
-    EXPECT_EQ(transportOnFile(master, 108).endtime, 46000.8) << "the writer's change stays";
+    EXPECT_EQ(double{transportOnFile(master, 108).endtime}, 46000.8) << "the writer's change stays";
     EXPECT_EQ(transportOnFile(master, 216).flags, h.records[2].flags) << "arrived: left";
     EXPECT_EQ(transportOnFile(master, 324).flags, h.records[3].flags);
     EXPECT_EQ(manconfirmtext(counts), "Shift+F11 Done!");
@@ -298,7 +298,7 @@ TEST(PanelMassConfirm, RacingAWriterLosesNothing) {
     for (uint32_t n = 1; n <= 400; ++n) {
         const transport t = transportOnFile(master, n * 108);
         EXPECT_EQ(t.flags, transportFlagClosed | transportFlagConfirmed) << n;
-        EXPECT_EQ(t.endtime, 46000.75) << n;
+        EXPECT_EQ(double{t.endtime}, 46000.75) << n;
     }
 }
 
