@@ -119,7 +119,7 @@ TEST_F(Search, ChainWithEqualEndTimesIsOneRowOfTheNewerLeg) {
     history.chain({a, a + 1});
     history.add(arrived(3));
     history.write(path());
-    ASSERT_EQ(history.records()[a].endtime, history.records()[a + 1].endtime);
+    ASSERT_EQ(double{history.records()[a].endtime}, double{history.records()[a + 1].endtime});
 
     const SearchPage page = run({.start = 5, .forward = false, .rows = 10});
     EXPECT_EQ(pageTans(page, 10), (std::vector<uint32_t>{1, 2, 0x78, 3}));

@@ -296,9 +296,10 @@ TEST(PlantSim, NotesWhenEachLineLeftTheWire) {
     const std::vector<SimClock::time_point> ends = sim.lineEndTimes(0);
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_GE(ends[0] - before, lineTime(lineLength));
-    // A late wake-up of the plant may note the first end late, never the second early.
+    // A late wake-up of the plant may note the first end late (as late as the second, when one
+    // wake-up finds both lines gone), never the second early.
     EXPECT_GE(ends[1] - before, 2 * lineTime(lineLength));
-    EXPECT_LT(ends[0], ends[1]);
+    EXPECT_LE(ends[0], ends[1]);
     EXPECT_LE(ends[1], pc.reads().back().second);
 }
 
