@@ -1,7 +1,7 @@
 #include "shared/link/progdisplayfile.h"
 
-#include "platform/wholefile.h"
 #include "platform/zvpath.h"
+#include "shared/model/wholefilewrite.h"
 
 #include <vector>
 
@@ -21,20 +21,12 @@ ZvResult ProgDisplayFile::resetprogfile(QString* reason) {
     // Built aside and renamed over the name, so that the handset never reads a file cut short by
     // a full disk; its reader follows the name to the new images.
     const std::lock_guard lock(m_mutex);
-    WholeFile file(m_path, fileSize);
-    const auto failed = [&](ZvResult result) {
-        if (reason)
-            *reason = file.errorString();
-        return result;
-    };
-    if (!file.open())
-        return failed(ZvResult::NotOpen);
     std::vector<progdisplay> images(progdisplayRecordCount, progdisplay{});
     for (int zone = 0; zone < progdisplayRecordCount; ++zone)
         images[static_cast<size_t>(zone)].zone = static_cast<uint8_t>(zone);
-    if (!file.reserve() || !file.write(images.data(), fileSize) || !file.commit())
-        return failed(ZvResult::Refused);
-    return ZvResult::Done;
+    return writewholefile(
+        m_path, fileSize, [&](WholeFile& file) { return file.write(images.data(), fileSize); },
+        reason);
 }
 
 ZvResult ProgDisplayFile::writeprog(const progdisplay& record) {

@@ -1,7 +1,7 @@
 #include "shared/model/statusfile.h"
 
-#include "platform/wholefile.h"
 #include "platform/zvpath.h"
+#include "shared/model/wholefilewrite.h"
 
 #include <QByteArray>
 
@@ -58,27 +58,22 @@ template <typename Record> ZvResult StatusFile<Record>::reset(QString* reason) c
     // sees the old records or the new ones, and a full disk leaves the old file whole. The
     // readers and writers of the suite follow the name to the new file.
     constexpr int64_t fileSize = statusRecordCount * int64_t{sizeof(Record)};
-    WholeFile file(m_path, fileSize);
-    const auto failed = [&](ZvResult result) {
-        if (reason)
-            *reason = file.errorString();
-        return result;
-    };
-    if (!file.open())
-        return failed(ZvResult::NotOpen);
-    if (!file.reserve())
-        return failed(ZvResult::Refused);
-    QByteArray chunk(resetChunkRecords * qsizetype{sizeof(Record)}, '\0');
-    for (int64_t first = 0; first < statusRecordCount; first += resetChunkRecords) {
-        for (int64_t i = 0; i < resetChunkRecords; ++i) {
-            const auto id = static_cast<uint16_t>(first + i);
-            std::memcpy(chunk.data() + positionOf<Record>(static_cast<uint16_t>(i)), &id,
-                        sizeof id);
-        }
-        if (!file.write(chunk.constData(), chunk.size()))
-            return failed(ZvResult::Refused);
-    }
-    return file.commit() ? ZvResult::Done : failed(ZvResult::Refused);
+    return writewholefile(
+        m_path, fileSize,
+        [](WholeFile& file) {
+            QByteArray chunk(resetChunkRecords * qsizetype{sizeof(Record)}, '\0');
+            for (int64_t first = 0; first < statusRecordCount; first += resetChunkRecords) {
+                for (int64_t i = 0; i < resetChunkRecords; ++i) {
+                    const auto id = static_cast<uint16_t>(first + i);
+                    std::memcpy(chunk.data() + positionOf<Record>(static_cast<uint16_t>(i)), &id,
+                                sizeof id);
+                }
+                if (!file.write(chunk.constData(), chunk.size()))
+                    return false;
+            }
+            return true;
+        },
+        reason);
 }
 
 template <typename Record> void StatusFile<Record>::close() {
