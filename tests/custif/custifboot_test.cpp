@@ -1,5 +1,4 @@
 #include "apps/custif/dravikinterface.h"
-#include "shared/services/inidocument.h"
 #include "tests/custif/customerbackend.h"
 #include "tests/support/testdatadir.h"
 
@@ -13,15 +12,7 @@ namespace {
 
 class CustIfBootTest : public ::testing::Test {
   protected:
-    void configure() {
-        ASSERT_TRUE(IniDocument::update(dir.localDir() + "ZV2X.ini", [&](IniDocument& ini) {
-            ini.writeInteger("modul0", "mischeranz", 1);
-            ini.writeString("modul0", "mischer0", "M1");
-            ini.writeString("modul0", "outdatenbank", "DVK_OUT");
-            ini.writeString("modul0", "indatenbank", "DVK_IN");
-            ini.writeString("Directorys", "Datafolder", dir.dataDir());
-        }));
-    }
+    void configure() { ASSERT_TRUE(writeOneMixerSettings(dir.localDir(), dir.dataDir())); }
     DravikInterface::BootResult boot() {
         DravikInterface logic(dir.localDir());
         return logic.bootTick();

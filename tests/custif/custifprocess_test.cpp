@@ -1,6 +1,5 @@
 #include "apps/custif/connectionsettings.h"
 #include "platform/presencelock.h"
-#include "shared/services/inidocument.h"
 #include "tests/custif/customerbackend.h"
 #include "tests/support/testdatadir.h"
 
@@ -23,13 +22,7 @@ const QString frontEndTitle = QStringLiteral("ZV20FrontEnd");
 class DravikIfProcess : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(IniDocument::update(dir.localDir() + "ZV2X.ini", [&](IniDocument& ini) {
-            ini.writeInteger("modul0", "mischeranz", 1);
-            ini.writeString("modul0", "mischer0", "M1");
-            ini.writeString("modul0", "outdatenbank", "DVK_OUT");
-            ini.writeString("modul0", "indatenbank", "DVK_IN");
-            ini.writeString("Directorys", "Datafolder", dir.dataDir());
-        }));
+        ASSERT_TRUE(writeOneMixerSettings(dir.localDir(), dir.dataDir()));
         // A PostgreSQL server that is not there: its socket folder exists, the server does not.
         ConnectionSettings nowhere;
         nowhere.driver = QStringLiteral("QPSQL");

@@ -83,6 +83,17 @@ QVariant CustomerBackend::scalar(const QString& statement) {
     return query.value(0);
 }
 
+bool writeOneMixerSettings(const QString& localdir, const QString& dataFolder) {
+    return IniDocument::update(zvpath::join(localdir, QStringLiteral("ZV2X.ini")),
+                               [&](IniDocument& ini) {
+                                   ini.writeInteger("modul0", "mischeranz", 1);
+                                   ini.writeString("modul0", "mischer0", "M1");
+                                   ini.writeString("modul0", "outdatenbank", "DVK_OUT");
+                                   ini.writeString("modul0", "indatenbank", "DVK_IN");
+                                   ini.writeString("Directorys", "Datafolder", dataFolder);
+                               });
+}
+
 void writeConnectionIni(const QString& localdir, const ConnectionSettings& settings) {
     IniDocument::update(zvpath::join(localdir, QStringLiteral("DravikIF.ini")),
                         [&](IniDocument& ini) {

@@ -41,3 +41,6 @@ class CustomerBackend {
 
 // Writes DravikIF.ini for the backend into the local data directory.
 void writeConnectionIni(const QString& localdir, const ConnectionSettings& settings);
+// Writes a ZV2X.ini into the local data directory that gives the module one mixer, "M1", the
+// tables DVK_OUT and DVK_IN and the shared data folder; false when it could not be written.
+bool writeOneMixerSettings(const QString& localdir, const QString& dataFolder);

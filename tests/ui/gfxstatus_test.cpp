@@ -61,6 +61,20 @@ class StateWindow : public testing::Test {
     static void clearSlots(zvstatus& s) {
         std::fill(std::begin(s.errors), std::end(s.errors), statusErrorGoneMask);
     }
+    // Station 0x0305, written, with its status, three entries and the error in slot 3.
+    static zvstatus stationStatus() {
+        zvstatus s{};
+        s.id = 0x0305;
+        s.written = 1;
+        s.status = 0x81;
+        s.entries[0].value = 0x0104;
+        s.entries[13].value = 0x0085;
+        s.entries[15].value = 0x0001;
+        clearSlots(s);
+        s.errors[3] = 0x00ABC;
+        s.errortimes[3] = 45000.25;
+        return s;
+    }
     // Device 0x0305 with one error in the given slot.
     static zvstatus oneActiveSlot(int slot) {
         zvstatus s{};
@@ -89,16 +103,7 @@ class StateWindow : public testing::Test {
 
 TEST_F(StateWindow, FillsGridsListAndPictures) {
     auto window = open(true);
-    zvstatus s{};
-    s.id = 0x0305;
-    s.written = 1;
-    s.status = 0x81;
-    s.entries[0].value = 0x0104;
-    s.entries[13].value = 0x0085;
-    s.entries[15].value = 0x0001;
-    clearSlots(s);
-    s.errors[3] = 0x00ABC;
-    s.errortimes[3] = 45000.25;
+    const zvstatus s = stationStatus();
     zvdevice d = device(0x0305, 31);
     d.sendsecakt[0] = 2;
     zvstatus2 s2{};
@@ -204,15 +209,7 @@ TEST_F(StateWindow, RefusedCommandIsShownAsNotSent) {
 
 TEST_F(StateWindow, EveryTabShowsItsTextsWholeAtTheDefaultSize) {
     auto window = open(true);
-    zvstatus s{};
-    s.id = 0x0305;
-    s.written = 1;
-    s.status = 0x81;
-    s.entries[0].value = 0x0104;
-    s.entries[13].value = 0x0085;
-    clearSlots(s);
-    s.errors[3] = 0x00ABC;
-    s.errortimes[3] = 45000.25;
+    const zvstatus s = stationStatus();
     window->showstatus(true, 0, device(0x0305, 31), s, zvstatus2{});
     for (int tab = 0; tab < window->PageControl1->count(); ++tab) {
         SCOPED_TRACE(tab);
