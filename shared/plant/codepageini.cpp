@@ -2,13 +2,12 @@
 
 #include "shared/plant/plantlog.h"
 #include "shared/services/filelock.h"
+#include "shared/services/inifallback.h"
 #include "shared/services/windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <algorithm>
 
 namespace codepageini {
 
@@ -26,23 +25,10 @@ bool inStoreForm(const QByteArray& bytes) {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.contains(entry);
 }
 
-bool holdsNothing(QByteArrayView line) {
-    return std::all_of(line.begin(), line.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\0'; });
-}
-
-// CR LF, CR and LF each end a line.
 void loadWindows1252(IniDocument& document, const QByteArray& bytes) {
     document.clear();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= bytes.size(); ++i) {
-        if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
-        const QByteArrayView line = QByteArrayView(bytes).sliced(start, i - start);
-        if (!holdsNothing(line))
-            document.addLine(windows1252::toUnicode(line));
-        start = i + 1;
-    }
+    for (const QString& line : windows1252Lines(bytes))
+        document.addLine(line);
     document.reindex();
 }
 

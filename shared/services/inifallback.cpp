@@ -239,3 +239,9 @@ QStringList fallbackLines(const QByteArray& bytes, qsizetype* droppedBytes) {
     lines.removeIf(holdsNothing);
     return lines;
 }
+
+QStringList windows1252Lines(const QByteArray& bytes) {
+    QStringList lines = splitLines(windows1252::toUnicode(bytes));
+    lines.removeIf(holdsNothing);
+    return lines;
+}

@@ -13,3 +13,6 @@
 // read as UTF-8 and anything else as Windows-1252, the code page of the plant PCs. A UTF-16 text
 // cut off after half a character loses that last byte; `droppedBytes` (when given) says so.
 QStringList fallbackLines(const QByteArray& bytes, qsizetype* droppedBytes = nullptr);
+// The lines of a text known to be in Windows-1252, whatever else its bytes might pass for, split
+// and dropped as above.
+QStringList windows1252Lines(const QByteArray& bytes);
