@@ -4,6 +4,8 @@
 #include "shared/link/zvsetup.h"
 #include "shared/model/statusfile.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int firstZone = 1;
@@ -55,13 +57,20 @@ ErrorCheckResult ErrorChecks::zoneCheck(StatusFiles& files, const QString& error
 ErrorCheckResult ErrorChecks::deviceCheck(StatusFiles& files, const TSetup& setup,
                                           const QString& errormailtxt) {
     ErrorCheckResult result = started(messengertexts::deviceErrorSubject(errormailtxt));
+    constexpr size_t addresses = lastCheckedAddress - firstAddress + 1;
+    std::vector<zvstatus> statuses(addresses);
+    std::vector<zvstatus2> statuses2(addresses);
     for (int zone = firstZone; zone <= lastZone; ++zone) {
-        for (int address = firstAddress; address <= lastCheckedAddress; ++address) {
-            const uint16_t id = uint16_t(zone * 256 + address);
-            zvstatus status;
-            zvstatus2 status2;
-            if (!readDevice(files, id, status, status2))
+        const auto first = uint16_t(zone * 256 + firstAddress);
+        if (files.status().readRun(first, std::span(statuses)) != ZvResult::Done ||
+            files.status2().readRun(first, std::span(statuses2)) != ZvResult::Done)
+            continue;
+        for (size_t i = 0; i < addresses; ++i) {
+            const zvstatus& status = statuses[i];
+            if (!StatusFile<zvstatus>::holds(first, statuses, i) ||
+                !StatusFile<zvstatus2>::holds(first, statuses2, i) || status.written == 0)
                 continue;
+            const auto id = uint16_t(first + i);
             // Byte 6 of the record is the device's error level.
             if ((status.status & errorBit) == 0 && status.pollcount < errorLevel) {
                 m_devices[id] = false;

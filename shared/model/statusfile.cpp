@@ -31,6 +31,17 @@ template <typename Record> ZvResult readRecord(const RecordFile& file, Record& r
     return ZvResult::Done;
 }
 
+template <typename Record>
+ZvResult readRecords(const RecordFile& file, uint16_t firstId, std::span<Record> records) {
+    const int64_t size = file.size();
+    if (size < 0 || size % int64_t{sizeof(Record)} != 0)
+        return ZvResult::Refused;
+    const auto length = static_cast<int64_t>(records.size_bytes());
+    return file.readAt(positionOf<Record>(firstId), records.data(), length) == length
+               ? ZvResult::Done
+               : ZvResult::Refused;
+}
+
 } // namespace
 
 template <typename Record> ZvResult StatusFile<Record>::read(Record& record) {
@@ -39,6 +50,15 @@ template <typename Record> ZvResult StatusFile<Record>::read(Record& record) {
     else if (!m_reader.open(m_path, RecordFile::Access::ReadOnly))
         return ZvResult::NotOpen;
     return readRecord(m_reader, record);
+}
+
+template <typename Record>
+ZvResult StatusFile<Record>::readRun(uint16_t firstId, std::span<Record> records) {
+    if (m_reader.isOpen())
+        m_reader.reopenIfReplaced();
+    else if (!m_reader.open(m_path, RecordFile::Access::ReadOnly))
+        return ZvResult::NotOpen;
+    return readRecords(m_reader, firstId, records);
 }
 
 template <typename Record> ZvResult StatusFile<Record>::write(const Record& record) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <span>
+
 inline QString statusFileName() { return QStringLiteral("ZV20Status.zvw"); }
 inline QString status2FileName() { return QStringLiteral("ZV20Status2.zvw"); }
 
@@ -23,6 +25,14 @@ template <typename Record> class StatusFile {
     // carries another id, or the file is not a whole number of records long; record is changed
     // only on Done.
     ZvResult read(Record& record);
+    // The records of the ids from firstId on, as many as `records` holds, in one read: for a
+    // pass over every device, which would otherwise cost a read and a look at the name for each.
+    // Done, NotOpen, or Refused as read; on Done a record that carries another id than its own
+    // is not there whole and must not be taken (see holds).
+    ZvResult readRun(uint16_t firstId, std::span<Record> records);
+    static bool holds(uint16_t firstId, std::span<const Record> records, size_t index) {
+        return records[index].id == static_cast<uint16_t>(firstId + index);
+    }
     // Overwrites the record of record.id. Done, NotOpen, or Refused when that record lies beyond
     // the end of the file or the write failed.
     ZvResult write(const Record& record);

@@ -321,3 +321,25 @@ TEST_F(StatusFilesTest, AFileOffItsRecordGridIsNotTakenAsValid) {
         }
     }
 }
+
+TEST_F(StatusFilesTest, ARunReadTakesEachRecordOnlyWhereItCarriesItsOwnId) {
+    StatusFiles files(dir.dataDir());
+    ASSERT_EQ(files.resetstatusfiles(), ZvResult::Done);
+    auto written = ofDevice<zvstatus>(0x0103);
+    written.written = 1;
+    written.status = 0x80;
+    ASSERT_EQ(files.writestatus(written), ZvResult::Done);
+    putAt(statusFilePath(dir.dataDir()), 0x0105 * 472, QByteArray("\x07\x01", 2));
+
+    std::vector<zvstatus> run(8);
+    ASSERT_EQ(files.status().readRun(0x0101, std::span(run)), ZvResult::Done);
+    for (size_t i = 0; i < run.size(); ++i)
+        EXPECT_EQ(StatusFile<zvstatus>::holds(0x0101, run, i), i != 4) << "record " << i;
+    EXPECT_EQ(run[2].status, 0x80);
+
+    std::vector<zvstatus> pastTheEnd(2);
+    EXPECT_EQ(files.status().readRun(0xFFFF, std::span(pastTheEnd)), ZvResult::Refused);
+    dir.writeFile("Data/ZV20Status.zvw", recordsAndTail<zvstatus>(200, 1));
+    EXPECT_EQ(files.status().readRun(0, std::span(run)), ZvResult::Refused)
+        << "a file off its record grid";
+}
