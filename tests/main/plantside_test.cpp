@@ -206,9 +206,9 @@ TEST_F(PlantSideRun, TransportFromSendToArrivalReachesTheHistory) {
     // The destination numbers of the start telegram, replaced by those of the report.
     EXPECT_EQ(t.dest[0], 0x010203u);
     EXPECT_EQ(t.dest[1], 0x040506u);
-    EXPECT_EQ(double{t.starttime}, telegram(16).time);
-    EXPECT_EQ(t.lasttime, events[blockEvent].time);
-    EXPECT_EQ(t.endtime, telegram(151).time);
+    EXPECT_EQ(double{t.starttime}, double{telegram(16).time});
+    EXPECT_EQ(double{t.lasttime}, double{events[blockEvent].time});
+    EXPECT_EQ(double{t.endtime}, telegram(151).time);
     EXPECT_EQ(t.eventrecord, blockEvent);
     EXPECT_EQ(t.kind, 18);
     EXPECT_EQ(t.reportversion, 2);

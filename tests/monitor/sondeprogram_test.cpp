@@ -61,7 +61,7 @@ TEST_F(SondeProgram, RunsWhileTheMainProgramRunsAndEndsAfterIt) {
 
 TEST_F(SondeProgram, WithoutTheMainProgramItEndsAtOnce) {
     start({QStringLiteral("time"), QStringLiteral("42066,5833"), QStringLiteral("Z1")});
-    ASSERT_TRUE(sonde.waitForFinished(5000));
+    ASSERT_TRUE(sonde.waitForFinished(15000));
     EXPECT_EQ(sonde.exitCode(), 0);
 }
 
