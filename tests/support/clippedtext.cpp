@@ -478,8 +478,10 @@ QList<ClippedText> clippedTexts(const QWidget& root) {
     if (!root.isVisible())
         return out.found;
     checkWidget(out, root);
+    // A window of its own among the children (a tool window, a dialog) has its own room and
+    // is checked on its own.
     for (const QWidget* w : root.findChildren<QWidget*>())
-        if (w->isVisible() && !w->isWindow())
+        if (w->isVisible() && w->window() == root.window())
             checkWidget(out, *w);
     return out.found;
 }

@@ -174,6 +174,21 @@ TEST_F(ClippedTextCheck, ALabelCutByItsParentIsClipped) {
     EXPECT_EQ(found[0].room, 50);
 }
 
+TEST_F(ClippedTextCheck, AToolWindowOfTheWindowIsMeasuredInItsOwnRoom) {
+    auto* tool = new QWidget(nullptr, Qt::Window);
+    auto* label = new QLabel(QStringLiteral("Device Type:"), tool);
+    label->setGeometry(0, 0, 200, 20);
+    tool->setParent(&window, Qt::Window);
+    tool->setGeometry(window.geometry().right() + 50, 0, 300, 100);
+    window.resize(100, 100);
+    window.show();
+    tool->show();
+    EXPECT_TRUE(clippedTexts(window).isEmpty()) << describeAll(clippedTexts(window)).toStdString();
+    EXPECT_TRUE(clippedTexts(*tool).isEmpty()) << describeAll(clippedTexts(*tool)).toStdString();
+    label->resize(20, 20);
+    EXPECT_EQ(clippedTexts(*tool).size(), 1);
+}
+
 TEST_F(ClippedTextCheck, AnAllowedPlaceIsLeftOutAndNamesTheSection) {
     check(table(40, QStringLiteral("Z1")), {300, 150});
     EXPECT_EQ(clippedTexts(window).size(), 1);
