@@ -10,6 +10,7 @@
 #include "shared/services/ui/colorconvert.h"
 #include "shared/services/ui/formplacement.h"
 #include "shared/services/zv20fkts.h"
+#include "shared/ui/columnfit.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -414,14 +415,18 @@ void TPropMask::coordinatechanged(CoordinateEdit edit, const QString& text) {
         break;
     case Coordinates::Waypoint:
         value = m_edits.setwaypoint(axis, text);
-        if (value)
+        if (value) {
             AdvStringGrid1->item(row, m_edits.selectedwaypoint() + 1)
                 ->setText(QString::number(*value));
+            widencolumns(*AdvStringGrid1);
+        }
         break;
     case Coordinates::Point:
         value = m_edits.setpoint(m_pointcolumn, axis, text);
-        if (value)
+        if (value) {
             AdvStringGrid2->item(row, m_pointcolumn)->setText(QString::number(*value));
+            widencolumns(*AdvStringGrid2);
+        }
         break;
     }
     if (value && QString::number(*value) != text)
@@ -523,6 +528,7 @@ void TPropMask::settexts() {
     for (int column = 1; column <= PropertyEdits::pointColumns; ++column)
         AdvStringGrid2->item(0, column)->setText(m_language.gettext(pointHeadText + column - 1));
     showheads(AdvStringGrid2);
+    widencolumns(*AdvStringGrid2);
     findChild<QLabel*>(u"TsLabel"_s)->setText(m_language.gettext(352));
     findChild<QLabel*>(u"ColourLabel"_s)->setText(m_language.gettext(336));
     findChild<QLabel*>(u"NameLabel"_s)->setText(m_language.gettext(353));
@@ -696,6 +702,9 @@ void TPropMask::showgfx() {
         AdvStringGrid2->item(3, column)->setText(QString::number(p.z));
     }
     showpoint();
+    // The grids scroll sideways: a column takes the room its head and its numbers need.
+    widencolumns(*AdvStringGrid1);
+    widencolumns(*AdvStringGrid2);
     for (size_t bit = 0; bit < tsBoxes.size(); ++bit)
         tsBoxes[bit]->setChecked((g.gfxrs >> bit) & 1);
     // Without its floor picture a building cannot use one.

@@ -10,6 +10,7 @@
 #include "shared/link/zvsetup.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/formplacement.h"
+#include "shared/ui/columnfit.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -233,6 +234,9 @@ void TUsers::showall() {
         showrow(n);
     for (const auto& [column, width] : columnWidths)
         Grid->setColumnWidth(column, width);
+    // Those widths are the least: a title or a text of the rows in view that needs more gets
+    // it, on screen and so on paper, where the printout takes the grid's widths.
+    widencolumns(*Grid);
 }
 
 void TUsers::showrow(int n) {
