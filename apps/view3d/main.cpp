@@ -1,5 +1,6 @@
 // ZV20Panora, the 3D plant view: started by the main program, it ends itself once the main
 // program is gone.
+#include "apps/view3d/ui/nodrawing.h"
 #include "apps/view3d/ui/view3dmain.h"
 #include "shared/services/ui/languagechooser.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installLanguageNoticeBox();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelva 2.0 Panora"));
+    if (!openGlAvailable())
+        return runWithoutDrawing();
 
     TMain main;
     QObject::connect(&main, &TMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

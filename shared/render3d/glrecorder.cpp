@@ -99,6 +99,10 @@ void GlRecorder::end() { add(QStringLiteral("end")); }
 void GlRecorder::enable(GlCap cap) { add(QStringLiteral("enable ") + capName(cap)); }
 void GlRecorder::disable(GlCap cap) { add(QStringLiteral("disable ") + capName(cap)); }
 void GlRecorder::bindTexture(uint32_t name) { add(QStringLiteral("bindTexture %1").arg(name)); }
+void GlRecorder::textureBlend(const std::array<double, 4>& ink) {
+    add(QStringLiteral("textureBlend ") + numbers({ink[0], ink[1], ink[2], ink[3]}));
+}
+void GlRecorder::textureModulate() { add(QStringLiteral("textureModulate")); }
 void GlRecorder::polygonsFilled() { add(QStringLiteral("polygonsFilled")); }
 void GlRecorder::smoothShading() { add(QStringLiteral("smoothShading")); }
 void GlRecorder::sphere(double radius, int slices, int stacks) {

@@ -29,6 +29,8 @@ class GlRecorder : public GlSink {
     void enable(GlCap cap) override;
     void disable(GlCap cap) override;
     void bindTexture(uint32_t name) override;
+    void textureBlend(const std::array<double, 4>& ink) override;
+    void textureModulate() override;
     void polygonsFilled() override;
     void smoothShading() override;
     void sphere(double radius, int slices, int stacks) override;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -37,6 +38,11 @@ class GlSink {
     virtual void enable(GlCap cap) = 0;
     virtual void disable(GlCap cap) = 0;
     virtual void bindTexture(uint32_t name) = 0;
+    // How a bound texture shows: textureBlend paints its dark parts in the current colour and its
+    // light parts in ink (a mask such as a label); textureModulate, the usual way, multiplies its
+    // colours by the current colour. Modulate stays the rule outside the parts that blend.
+    virtual void textureBlend(const std::array<double, 4>& ink) = 0;
+    virtual void textureModulate() = 0;
     virtual void polygonsFilled() = 0; // both faces
     virtual void smoothShading() = 0;
 
@@ -46,7 +52,8 @@ class GlSink {
     virtual void cylinder(double base, double top, double height, int slices, int stacks,
                           bool textureCoords) = 0;
 
-    // A 2D texture from a picture; 0 when none could be made.
+    // A 2D texture from a picture, of one byte a pixel for a greyscale picture; 0 when none could
+    // be made.
     virtual uint32_t makeTexture(const QImage& picture) = 0;
     // Frees a texture made here; 0 is ignored.
     virtual void deleteTexture(uint32_t name) = 0;

@@ -81,6 +81,13 @@ void RealGlSink::end() { glEnd(); }
 void RealGlSink::enable(GlCap cap) { glEnable(capEnum(cap)); }
 void RealGlSink::disable(GlCap cap) { glDisable(capEnum(cap)); }
 void RealGlSink::bindTexture(uint32_t name) { glBindTexture(GL_TEXTURE_2D, name); }
+void RealGlSink::textureBlend(const std::array<double, 4>& ink) {
+    const GLfloat colour[] = {static_cast<GLfloat>(ink[0]), static_cast<GLfloat>(ink[1]),
+                              static_cast<GLfloat>(ink[2]), static_cast<GLfloat>(ink[3])};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+}
+void RealGlSink::textureModulate() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); }
 void RealGlSink::polygonsFilled() { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }
 void RealGlSink::smoothShading() { glShadeModel(GL_SMOOTH); }
 
@@ -97,7 +104,11 @@ uint32_t RealGlSink::makeTexture(const QImage& picture) {
     if (picture.isNull())
         return 0;
     // Texture rows run bottom-up; QImage rows run top-down, each padded to 4 bytes.
-    const QImage rows = picture.convertToFormat(QImage::Format_RGB888).mirrored();
+    const bool mask = picture.format() == QImage::Format_Grayscale8;
+    const QImage rows =
+        (mask ? picture : picture.convertToFormat(QImage::Format_RGB888)).mirrored();
+    const GLenum format = mask ? GL_LUMINANCE : GL_RGB;
+    const GLint internalFormat = mask ? GL_LUMINANCE8 : GL_RGB8;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -116,11 +127,11 @@ uint32_t RealGlSink::makeTexture(const QImage& picture) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (textureSize(rows.size(), maxSize) == rows.size())
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, rows.width(), rows.height(), 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     rows.constBits());
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, rows.width(), rows.height(), 0, format,
+                     GL_UNSIGNED_BYTE, rows.constBits());
     else
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, rows.width(), rows.height(), GL_RGB, GL_UNSIGNED_BYTE,
-                          rows.constBits());
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, rows.width(), rows.height(), format,
+                          GL_UNSIGNED_BYTE, rows.constBits());
     glBindTexture(GL_TEXTURE_2D, 0);
     return name;
 }

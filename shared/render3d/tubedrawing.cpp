@@ -1,5 +1,6 @@
 #include "shared/render3d/zvgfx300device.h"
 
+#include "shared/render3d/labelpicture.h"
 #include "shared/render3d/pickbox.h"
 #include "shared/render3d/shapes.h"
 #include "shared/render3d/tubepath.h"
@@ -67,11 +68,14 @@ void TZVGfx300Device::drawTAG() {
     m_gl.translate(t.x, t.y, t.z);
     m_gl.enable(GlCap::Texture2D);
     m_gl.bindTexture(m_textures[getselected() ? slot::selectedLabel : slot::label]);
+    // The plate in the device colour, its text in a colour that stands out from it.
     deviceColour();
+    m_gl.textureBlend(labelTextColour(m_colour));
     const double w = std::max(labelWidthUnits(m_gfx), 0.001);
     m_gl.scale(w, 1, 1);
     m_gl.callList(glist::labelPlate);
     m_gl.scale(1 / w, 1, 1);
+    m_gl.textureModulate();
     m_gl.color(1, 1, 1, 1);
     objpos();
     m_gl.endList();

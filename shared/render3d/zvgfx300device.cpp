@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t noWaypoint = 255;
@@ -63,6 +65,7 @@ int TZVGfx300Device::Init(const zvdevice& device, const zvZone& zone, const gfxd
     m_position = makevektor(m_gfx.pos3dx, m_gfx.pos3dy, m_gfx.pos3dz);
     m_colour = makeglcolor(m_gfx.gfxfarbe);
     m_labelText = labelText();
+    m_labelUnits = std::max(labelWidthUnits(m_gfx), 0.001);
     makeLabelPicture(slot::label);
     // The lists compiled here still show the selection the device had.
     if (getselected())
@@ -84,7 +87,8 @@ QString TZVGfx300Device::labelText() const {
 void TZVGfx300Device::makeLabelPicture(int labelSlot) {
     if (m_textures[labelSlot] != 0)
         return;
-    if (makebmptexture(m_gl, labelPicture(m_labelText, labelSlot == slot::selectedLabel),
+    if (makebmptexture(m_gl,
+                       labelPicture(m_labelText, m_labelUnits, labelSlot == slot::selectedLabel),
                        m_textures[labelSlot]))
         m_ownLabels[labelSlot - slot::label] = m_textures[labelSlot];
 }

@@ -111,9 +111,11 @@ class TZVGfx300Device : public TZVBasic {
     gfxdata m_gfx{};
     std::array<uint32_t, slot::count> m_textures{};
     // The textures of slots 10 and 11 this device made, 0 where it made none, and the text both
-    // show: the one of the last Init, also for a striped label made later.
+    // show with the plate width they are drawn for: those of the last Init, also for a striped
+    // label made later.
     std::array<uint32_t, 2> m_ownLabels{};
     QString m_labelText;
+    double m_labelUnits = 1;
     dVektorTAG m_normal;
     dVektorTAG m_position;
     PickBox m_pick;

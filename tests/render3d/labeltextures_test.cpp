@@ -3,10 +3,13 @@
 // the device goes or the caller replaces them; and the size a picture gets as a texture.
 #include "rendertestsupport.h"
 
+#include "shared/render3d/labelpicture.h"
 #include "shared/render3d/listnames.h"
 #include "shared/render3d/texturesize.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +137,76 @@ TEST_F(LabelTextures, AStripedLabelMadeLaterShowsTheTextOfInit) {
     const QStringList made = gl.calls().filter(QStringLiteral("makeTexture"));
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(made[0].section(u' ', 2), made[1].section(u' ', 2)) << "the same picture size";
+}
+
+gfxdata namedGfx(const QString& name, uint32_t colour) {
+    gfxdata g = placedGfx();
+    g.useName = 1;
+    g.gfxfarbe = colour;
+    std::copy_n(name.utf16(), name.size(), g.gfxname);
+    return g;
+}
+
+// A label's picture holds the pixels its plate shows and no more: the plate's proportions at 64
+// rows, one byte a pixel, whatever the length of the name.
+TEST_F(LabelTextures, ALabelPictureHasItsPlatesProportionsAndOneBytePerPixel) {
+    const struct {
+        const char16_t* name;
+        QSize size;
+    } cases[] = {{u"", QSize(128, 64)}, // the label of its address, one plate unit
+                 {u"Lab", QSize(32, 64)},
+                 {u"Surgery 1.3 Room 104", QSize(256, 64)},
+                 {u"Intensive Care 10.6 Room 199", QSize(256, 64)}};
+    for (const auto& c : cases) {
+        gl.clear();
+        const QString name = QString::fromUtf16(c.name);
+        gfxdata g = name.isEmpty() ? placedGfx() : namedGfx(name, 0);
+        TZVGfx300Device device(gl);
+        device.Init(deviceRecord(1, 1, 20), zvZone{}, g, counter);
+        const QStringList made = gl.calls().filter(QStringLiteral("makeTexture"));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made[0].section(u' ', 2),
+                  QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()))
+            << name.toStdString();
+    }
+    const QImage picture = labelPicture(QStringLiteral("Surgery 1.3 Room 104"), 2.5, true);
+    EXPECT_EQ(picture.format(), QImage::Format_Grayscale8);
+    EXPECT_LE(picture.sizeInBytes(), 256 * 64);
+}
+
+// The plate takes the device colour; its text is drawn in black or white, whichever stands out
+// more, so that black plates (the colour a new device gets) read as well as light ones.
+TEST_F(LabelTextures, TheLabelTextStandsOutFromThePlateColour) {
+    const struct {
+        uint32_t colour; // 0x00BBGGRR
+        const char* text;
+    } cases[] = {{0x00000000, "1 1 1 1"}, {0x00FFFFFF, "0 0 0 1"}, {0x00CCCCFF, "0 0 0 1"},
+                 {0x00800000, "1 1 1 1"}, {0x0000C000, "0 0 0 1"}, {0x000000C0, "1 1 1 1"},
+                 {0x00C08040, "0 0 0 1"}, {0x0000FFFF, "0 0 0 1"}};
+    for (const auto& c : cases) {
+        gl.clear();
+        TZVGfx300Device device(gl);
+        device.Init(deviceRecord(1, 1, 20), zvZone{}, namedGfx(QStringLiteral("Ward"), c.colour),
+                    counter);
+        const QStringList label = gl.list(glist::label + 0x0101);
+        const GlColour plate = makeglcolor(c.colour);
+        EXPECT_TRUE(containsInOrder(
+            label, {QStringLiteral("bindTexture %1").arg(device.texture(slot::label)),
+                    QStringLiteral("color ") + glNumber(plate[0]) + u' ' + glNumber(plate[1]) +
+                        u' ' + glNumber(plate[2]) + QStringLiteral(" 1"),
+                    QStringLiteral("textureBlend ") + QString::fromLatin1(c.text),
+                    QStringLiteral("callList 90"), QStringLiteral("textureModulate")}))
+            << std::hex << c.colour << ": " << label.join(u'|').toStdString();
+    }
+}
+
+TEST(LabelTextColour, BlackOrWhiteWhicheverContrastsMore) {
+    EXPECT_EQ(labelTextColour({0, 0, 0, 1}), (GlColour{1, 1, 1, 1}));
+    EXPECT_EQ(labelTextColour({1, 1, 1, 1}), (GlColour{0, 0, 0, 1}));
+    EXPECT_EQ(labelTextColour({0.4, 0.4, 0.4, 1}), (GlColour{1, 1, 1, 1}));
+    EXPECT_EQ(labelTextColour({0.6, 0.6, 0.6, 1}), (GlColour{0, 0, 0, 1}));
+    EXPECT_EQ(labelTextColour({0, 0, 1, 1}), (GlColour{1, 1, 1, 1})) << "pure blue is dark";
+    EXPECT_EQ(labelTextColour({1, 1, 0, 1}), (GlColour{0, 0, 0, 1})) << "yellow is light";
 }
 
 TEST(TextureSize, SidesFitPowersOfTwoAsGluFitsThem) {

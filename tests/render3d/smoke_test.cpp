@@ -20,6 +20,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,7 @@ class Smoke : public ::testing::Test {
         g.pos3dz = 10;
         g.tagposx = -2;
         g.tagposz = 2;
-        g.gfxfarbe = 0x00C08040;
+        g.gfxfarbe = colour;
         g.groessex = 6;
         g.groessey = 4;
         g.groessez = 3;
@@ -147,6 +148,7 @@ class Smoke : public ::testing::Test {
     std::array<uint32_t, 32> textures{};
     std::vector<std::unique_ptr<TZVGfx300Device>> devices;
     uint16_t counter = 0;
+    uint32_t colour = 0x00C08040; // of the next device added
 };
 
 TEST_F(Smoke, SmallPlantShowsTheDeviceInErrorRed) {
@@ -213,8 +215,8 @@ TEST_F(Smoke, EveryDeviceTypeDraws) {
 }
 
 // A label picture is drawn at the size of its texture, which then holds the one level the
-// linear filters sample: the same pixels GLU's mipmap builder put there, without the levels
-// nobody samples. Other pictures still go through GLU, fitted as before.
+// linear filters sample, one byte a pixel: the same pixels GLU's mipmap builder put there,
+// without the levels nobody samples. Other pictures still go through GLU, fitted as before.
 TEST_F(Smoke, LabelTexturesHoldOnlyTheLevelThatIsDrawn) {
     const auto baseLevel = [](GLuint name, QSize& size) {
         glBindTexture(GL_TEXTURE_2D, name);
@@ -233,21 +235,27 @@ TEST_F(Smoke, LabelTexturesHoldOnlyTheLevelThatIsDrawn) {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w);
         return w;
     };
-    const QImage picture = labelPicture(QStringLiteral("Z1 S4"), true);
+    const QImage picture = labelPicture(QStringLiteral("Z1 S4"), 1.0, true);
     EXPECT_EQ(textureSize(picture.size(), 16384), picture.size());
     const GLuint ours = gl->makeTexture(picture);
     ASSERT_NE(ours, 0u);
     QSize oursSize;
     const std::vector<GLubyte> oursPixels = baseLevel(ours, oursSize);
     EXPECT_EQ(levelOneWidth(ours), 0) << "no levels the filters never sample";
+    glBindTexture(GL_TEXTURE_2D, ours);
+    GLint luminanceBits = 0, redBits = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_LUMINANCE_SIZE, &luminanceBits);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &redBits);
+    EXPECT_EQ(luminanceBits, 8);
+    EXPECT_EQ(redBits, 0) << "one byte a pixel";
 
-    const QImage rows = picture.convertToFormat(QImage::Format_RGB888).mirrored();
+    const QImage rows = picture.mirrored();
     GLuint glu = 0;
     glGenTextures(1, &glu);
     glBindTexture(GL_TEXTURE_2D, glu);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, rows.width(), rows.height(), GL_RGB, GL_UNSIGNED_BYTE,
-                      rows.constBits());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_LUMINANCE8, rows.width(), rows.height(), GL_LUMINANCE,
+                      GL_UNSIGNED_BYTE, rows.constBits());
     QSize gluSize;
     const std::vector<GLubyte> gluPixels = baseLevel(glu, gluSize);
     EXPECT_EQ(oursSize, picture.size());
@@ -268,6 +276,39 @@ TEST_F(Smoke, LabelTexturesHoldOnlyTheLevelThatIsDrawn) {
     gl->deleteTexture(fitted);
     glDeleteTextures(1, &glu);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The label of a device in black (the colour a new device gets), in a light colour and in a
+// strong red: on the drawn plate, the text stands out from the ground in every one.
+TEST_F(Smoke, ALabelsTextStandsOutFromItsPlateInAnyDeviceColour) {
+    for (const uint32_t plateColour : {0x00000000u, 0x00CCFFFFu, 0x000000C0u}) {
+        colour = plateColour;
+        TZVGfx300Device& device = add(1, 35, 0);
+        drawScene(0, 2.0);
+        const QImage picture =
+            save(QStringLiteral("label%1.png").arg(plateColour, 6, 16, QChar(u'0')));
+        const PickBox box = device.pickbox();
+        const double y = box.maximum.y - 0.05;
+        const QPoint topLeft = pixelOf({box.minimum.x, y, box.maximum.z});
+        const QPoint bottomRight = pixelOf({box.maximum.x, y, box.minimum.z});
+        const QRect plate = QRect(topLeft, bottomRight).normalized();
+        ASSERT_GT(plate.width(), 40);
+        // Inside the plate's edges: its ground, and the text that is not the ground.
+        std::vector<int> grey;
+        for (int py = plate.top() + plate.height() / 8; py < plate.bottom() - plate.height() / 8;
+             ++py)
+            for (int px = plate.left() + plate.width() / 20;
+                 px < plate.right() - plate.width() / 20; ++px)
+                grey.push_back(qGray(picture.pixel(px, py)));
+        std::sort(grey.begin(), grey.end());
+        const int ground = grey[grey.size() / 2];
+        const int text = std::abs(grey.front() - ground) > std::abs(grey.back() - ground)
+                             ? grey.front()
+                             : grey.back();
+        EXPECT_GT(std::abs(text - ground), 150) << "colour " << std::hex << plateColour << std::dec
+                                                << ": ground " << ground << ", text " << text;
+        devices.clear();
+    }
 }
 
 } // namespace

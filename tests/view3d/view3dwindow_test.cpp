@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -301,6 +302,37 @@ TEST_F(ViewWindow, TheProgramRunsFromItsFolderAndEndsWithTheMainProgram) {
     EXPECT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Where no OpenGL context can be made (the offscreen platform, no X server) the program says that
+// 3D drawing is not available, in its log and once to the user, and ends cleanly once the main
+// program is gone, instead of failing in its first repaint.
+TEST_F(ViewWindow, WithoutOpenGlTheProgramSaysSoAndEndsWithTheMainProgram) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProgram(QStringLiteral(ZELVA_PROGRAM_FOLDER "/ZV20Panora"));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray errors;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            errors += program.readAllStandardError();
+            return errors.contains("3D drawing is not available") ||
+                   program.state() == QProcess::NotRunning;
+        },
+        30000));
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(program.state(), QProcess::Running) << "it stays while the main program runs";
+    frontEnd.release();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    errors += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(errors.count("3D drawing is not available"), 1) << errors.toStdString();
 }
 
 } // namespace

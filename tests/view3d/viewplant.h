@@ -10,6 +10,7 @@
 #include "shared/services/inidocument.h"
 #include "tests/support/testdatadir.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Node {
     double y = 0;
     double z = 1;
     uint8_t fahrroutine = 0;
+    // The device's own label name; empty for the label made from its address.
+    QString name{};
 };
 
 inline gfxdata gfxAt(double x, double y, double z) {
@@ -68,7 +71,13 @@ inline void writeSetup(const QString& dataDir, const std::vector<Node>& nodes) {
                 setupfile::writedevice(setup, d);
                 section = setupfile::sectionname(1, node.zone, node.address);
             }
-            setupfile::writegfx(setup, section, gfxAt(node.x, node.y, node.z));
+            gfxdata g = gfxAt(node.x, node.y, node.z);
+            if (!node.name.isEmpty()) {
+                g.useName = 1;
+                const qsizetype n = std::min<qsizetype>(node.name.size(), 30);
+                std::copy_n(node.name.utf16(), n, g.gfxname);
+            }
+            setupfile::writegfx(setup, section, g);
             setupfile::writedevindex(setup, section, n++);
         }
     });

@@ -1,0 +1,43 @@
+#include "apps/view3d/ui/nodrawing.h"
+
+#include "apps/view3d/view3dlog.h"
+#include "shared/link/zvsettings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+bool openGlAvailable() {
+    QOpenGLContext context;
+    context.setFormat(QSurfaceFormat::defaultFormat());
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    return context.makeCurrent(&surface);
+}
+
+int runWithoutDrawing() {
+    const QString text = QStringLiteral("3D drawing is not available: this display gives no "
+                                        "OpenGL context. The 3D view ends.");
+    qCWarning(view3dLog).noquote() << text;
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok);
+    box.setModal(false);
+    QObject::connect(&box, &QMessageBox::finished, qApp, &QCoreApplication::quit);
+    TSettings settings;
+    settings.initdirs();
+    QTimer watchdog;
+    watchdog.setInterval(1000);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [&settings] {
+        if (!settings.frontendrunning())
+            QCoreApplication::quit();
+    });
+    watchdog.start();
+    box.show();
+    return QCoreApplication::exec();
+}
