@@ -2,8 +2,8 @@
 // restart or a burst of traffic, beside the plain read of the same 10,000 events (one 24-byte
 // pread each) in the same run. Four zones run transports side by side in the order a plant
 // reports them: start, TAN, the sending station's report, completion and the operator's confirm;
-// each transport appends two records and rewrites one twice. The goal is a tick under 20 ms, a
-// tenth of the 200-ms tick.
+// each transport appends two records and rewrites one twice. The goal is a tick under 10 ms, a
+// twentieth of the 200-ms tick.
 #include "apps/main/eventscan.h"
 #include "apps/main/eventtable.h"
 #include "bench/benchmarkmain.h"
@@ -33,6 +33,7 @@ constexpr int tickEvents = 10'000;
 constexpr int ticks = 30;
 constexpr int zones = 4;
 constexpr int eventsPerTransport = 5;
+constexpr double tickGoalMs = 10.0;
 
 ZvDateTime firstTime() { return encodeDateTime({2015, 3, 2, 6}).value(); }
 
@@ -140,6 +141,7 @@ void BM_EventScanTick(benchmark::State& state) {
     runSideBySide(
         state, "events", "plain", tickEvents, [&] { return plant.plainRead(); },
         [&] { return plant.tick(); });
+    state.counters["goal_tick_ms"] = tickGoalMs;
     if (!plant.historyWhole())
         state.SkipWithError("the history does not hold every transport");
 }

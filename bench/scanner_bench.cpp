@@ -1,6 +1,6 @@
 // The main program's log scanners working off a backlog, each beside the plain read of the same
 // log in the same run (one 32-byte pread per record). Scanner 1 turns a million telegrams of
-// plant traffic into events; the goal is 500,000 telegrams per second, so that an hour of full
+// plant traffic into events; the goal is twice the plain read's rate, so that an hour of full
 // traffic is caught up in seconds. A second run gives scanner 1 nothing but telegrams that each
 // make an event, its worst case. Scanner 2 turns status telegrams into device status records
 // (two record reads and two record writes each).
@@ -169,11 +169,16 @@ int eventScanPass(Plant& plant) {
     return count;
 }
 
+// Scanner 1 reads the log in blocks and writes a batch's events in one transfer: at least twice
+// the telegrams per second of one pread per record.
+constexpr double scanner1GoalRatio = 2.0;
+
 void scanner1SideBySide(benchmark::State& state, Plant& plant) {
     plant.plainRead(); // warm the cache
     runSideBySide(
         state, "telegrams", "plain_read", backlogCount, [&] { return plant.plainRead(); },
         [&] { return eventScanPass(plant); });
+    state.counters["goal_ratio"] = scanner1GoalRatio;
 }
 
 void BM_Scanner1PlantTraffic(benchmark::State& state) {

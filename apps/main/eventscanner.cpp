@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int deviceIdCount = 65536;
+// Events written in one go while a backlog is worked off.
+constexpr std::size_t eventsPerBatch = 1024;
 
 bool isPcMessage(const canmsg20& t) {
     return t.kind == canKindPcMessage && (t.flags & canFlagExtended) != 0 && t.zone == 0;
@@ -20,10 +22,13 @@ EventScanner::EventScanner(TZVFE& link, BlockHandler handlemessage)
     : m_link(link), m_events(link.eventfiles()), m_reader(link.eventfiles()),
       m_handlemessage(std::move(handlemessage)), m_suppression(deviceIdCount, 0) {
     m_enabled.fill(true);
+    m_batch.reserve(eventsPerBatch);
     m_can.init(link.getdbdir(), earliestValidTime);
 }
 
 bool EventScanner::findstart() {
+    // The last event on file must be the last one made.
+    flushevents();
     m_first.reset();
     m_follower.forget();
     const std::optional<event20> last = lastGoodEvent(m_reader, m_events.folder());
@@ -58,8 +63,10 @@ ZvResult EventScanner::scanone() {
         m_first.reset();
     } else {
         const ZvResult result = m_follower.next(record);
-        if (result != ZvResult::Done)
+        if (result != ZvResult::Done) {
+            flushevents();
             return result;
+        }
     }
     handle(record);
     return ZvResult::Done;
@@ -79,6 +86,8 @@ void EventScanner::handle(const canmsg20& t) {
 
 bool EventScanner::HandleCanMessage(const canmsg20& t) {
     if (isBlockCommand(t.command)) {
+        // The block transfer's events follow those of the telegrams before the block.
+        flushevents();
         if (m_handlemessage)
             m_handlemessage(t);
         return true;
@@ -157,10 +166,21 @@ void EventScanner::write(const EventRule& rule, const canmsg20& t) {
     event.value2 = eventValue(rule.value2, t);
     event.source = canOffset(t);
     event.time = t.time;
-    // The event files keep back an event they cannot write yet and report every loss
-    // themselves (writestatus).
-    if (m_events.writeevent(event) == ZvResult::Done)
-        ++m_written;
+    m_batch.push_back(event);
+    if (m_batch.size() >= eventsPerBatch)
+        flushevents();
 }
 
-void EventScanner::shutdown() { m_can.shutdown(); }
+void EventScanner::flushevents() {
+    if (m_batch.empty())
+        return;
+    // The event files keep back events they cannot write yet and report every loss themselves
+    // (writestatus).
+    m_written += static_cast<uint64_t>(m_events.writeevents(m_batch));
+    m_batch.clear();
+}
+
+void EventScanner::shutdown() {
+    flushevents();
+    m_can.shutdown();
+}

@@ -30,6 +30,11 @@ enum class ScanStart : uint8_t {
 // events, by the table of eventtable.h, and hands the telegrams of blocks to the block transfer.
 // It owns its log reader, its event reader and its tables; the events go to the plant link's
 // event files. One thread uses an instance.
+//
+// The events of a run of telegrams are written together, in their order: when the batch is full,
+// when the log has nothing new, before a block telegram goes to the block transfer (which writes
+// events of its own) and at shutdown. A batch that never reaches the file (the process is killed)
+// costs nothing: a new scanner takes up the log after the telegram of the last event on file.
 class EventScanner {
   public:
     // The tables start empty: no zone state, nothing suppressed, every command enabled.
@@ -47,20 +52,24 @@ class EventScanner {
     ScanStart startkind() const { return m_startkind; }
 
     // Takes the next record of the log and handles it. Done when a record was taken, whether or
-    // not it made an event; otherwise the reader's answer, and the caller waits before the next
-    // poll.
+    // not it made an event; otherwise the reader's answer, and the events made so far are
+    // written before the caller waits for the next poll.
     ZvResult scanone();
 
-    // One telegram of the plant: writes at most one event, or hands a block telegram to the block
-    // transfer. False when the command makes no event and is no block command; the scanner then
-    // passes its telegrams over for the rest of its run.
+    // One telegram of the plant: makes at most one event for the batch, or hands a block
+    // telegram to the block transfer. False when the command makes no event and is no block
+    // command; the scanner then passes its telegrams over for the rest of its run.
     bool HandleCanMessage(const canmsg20& telegram);
-    // One message that a program of the PC put into the log; writes at most one event.
+    // One message that a program of the PC put into the log; makes at most one event.
     void HandlePcMessage(const canmsg20& telegram);
 
+    // Writes the events made and not yet written.
+    void flushevents();
+    // Writes what is made and lets go of the log.
     void shutdown();
 
-    // Events written at once; the event files tell of those kept back or lost.
+    // Events on file after their batch was written; the event files tell of those kept back or
+    // lost.
     uint64_t eventswritten() const { return m_written; }
 
   private:
@@ -83,6 +92,8 @@ class EventScanner {
     std::array<bool, 256> m_enabled;
     // The record findstart found and that is still to be handled.
     std::optional<canmsg20> m_first;
+    // Events made and not yet written, oldest first.
+    std::vector<event20> m_batch;
     ScanStart m_startkind = ScanStart::LogStart;
     uint64_t m_written = 0;
 };

@@ -10,6 +10,23 @@
 
 #include <QDir>
 
+#include <algorithm>
+
+namespace {
+
+// Records of one month taken into one transfer: a backlog's batch pays one write, and the
+// buffer for it stays small.
+constexpr std::size_t eventsPerTransfer = 1024;
+
+void reportTornTail(const QString& path, int64_t bytes) {
+    qCWarning(eventCategory).noquote()
+        << QStringLiteral("%1: torn record of %2 byte(s) at the end overwritten")
+               .arg(path)
+               .arg(bytes);
+}
+
+} // namespace
+
 EventFiles::EventFiles(const QString& dbdir, qsizetype pendingLimit)
     : m_folder(zvpath::folder(zvpath::join(dbdir, eventDataFolderName()))),
       m_pendingLimit(pendingLimit) {}
@@ -59,11 +76,32 @@ ZvResult EventFiles::appendLocked(const event20& record) {
     }
     m_appendAt = pos + eventRecordSize;
     if (pos != size)
-        qCWarning(eventCategory).noquote()
-            << QStringLiteral("%1: torn record of %2 byte(s) at the end overwritten")
-                   .arg(m_writer.path())
-                   .arg(size - pos);
+        reportTornTail(m_writer.path(), size - pos);
     return ZvResult::Done;
+}
+
+qsizetype EventFiles::appendRunLocked(std::span<const event20> run) {
+    if (run.size() > 1) {
+        const int64_t size = m_appendAt >= 0 ? m_appendAt : m_writer.size();
+        if (size < 0)
+            return 0;
+        const int64_t pos = size / eventRecordSize * eventRecordSize;
+        const auto bytes = static_cast<int64_t>(run.size_bytes());
+        if (m_writer.writeAt(pos, run.data(), bytes)) {
+            m_appendAt = pos + bytes;
+            if (pos != size)
+                reportTornTail(m_writer.path(), size - pos);
+            return static_cast<qsizetype>(run.size());
+        }
+        // No part of a failed transfer stays; what room there is goes to whole records, in order.
+        m_writer.truncate(pos);
+        m_appendAt = -1;
+    }
+    qsizetype landed = 0;
+    while (landed < static_cast<qsizetype>(run.size()) &&
+           appendLocked(run[static_cast<std::size_t>(landed)]) == ZvResult::Done)
+        ++landed;
+    return landed;
 }
 
 void EventFiles::failLocked(ZvResult result, const QString& text) {
@@ -98,7 +136,17 @@ void EventFiles::flushLocked() {
                            .arg(m_pending.size()));
             return;
         }
-        if (appendLocked(next) != ZvResult::Done) {
+        // The file was looked up for the first record; the others of its month go with it.
+        m_run.clear();
+        for (auto it = m_pending.begin();
+             it != m_pending.end() && m_run.size() < eventsPerTransfer &&
+             eventMonthOf(it->time) == m_writerMonth;
+             ++it)
+            m_run.push_back(*it);
+        const qsizetype landed = appendRunLocked(m_run);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + landed);
+        written += landed;
+        if (landed < static_cast<qsizetype>(m_run.size())) {
             failLocked(ZvResult::Refused,
                        QStringLiteral("Event could not be written to %1; %2 event(s) kept for the "
                                       "next attempt")
@@ -106,8 +154,6 @@ void EventFiles::flushLocked() {
                            .arg(m_pending.size()));
             return;
         }
-        m_pending.pop_front();
-        ++written;
     }
     if (m_failing)
         qCWarning(eventCategory).noquote()
@@ -121,8 +167,7 @@ void EventFiles::flushLocked() {
     m_status.text.clear();
 }
 
-ZvResult EventFiles::writeevent(event20& record) {
-    const std::lock_guard lock(m_mutex);
+ZvResult EventFiles::queueLocked(const event20& record) {
     if (!eventTimeNamesItsFile(record.time)) {
         loseLocked(QStringLiteral("Event of type %1 at device %2 refused: its time %3 names no "
                                   "event file")
@@ -145,11 +190,30 @@ ZvResult EventFiles::writeevent(event20& record) {
     event20 stored = record;
     stored.check = event20CheckByte(stored);
     m_pending.push_back(stored);
+    return ZvResult::Done;
+}
+
+ZvResult EventFiles::writeevent(event20& record) {
+    const std::lock_guard lock(m_mutex);
+    if (queueLocked(record) != ZvResult::Done)
+        return ZvResult::Refused;
+    const event20 stored = m_pending.back();
     flushLocked();
     if (!m_pending.empty())
         return m_status.result;
     record = stored;
     return ZvResult::Done;
+}
+
+qsizetype EventFiles::writeevents(std::span<const event20> records) {
+    const std::lock_guard lock(m_mutex);
+    qsizetype queued = 0;
+    for (const event20& record : records)
+        if (queueLocked(record) == ZvResult::Done)
+            ++queued;
+    flushLocked();
+    // What is still kept back is the newest of the queue: this call's last records first.
+    return queued - std::min(queued, static_cast<qsizetype>(m_pending.size()));
 }
 
 ZvResult EventFiles::retrypending() {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <span>
+#include <vector>
 
 // What became of the latest attempt to write events, for a status line of the caller.
 struct EventWriteStatus {
@@ -53,6 +55,13 @@ class EventFiles {
     // event that finds pendingLimit events kept already are refused and lost. writestatus tells
     // which; each failure is also reported in the log category "zelva.events".
     ZvResult writeevent(event20& record);
+    // Appends records in their order as writeevent does one by one (each refused or kept back
+    // alike), but with the file looked up once and written in one transfer for each run of
+    // records of one month: a scanner working off a backlog pays per batch, not per event. A
+    // transfer that does not land whole is cut back and its records written one by one, so a
+    // full disk takes as many whole records as writeevent would and keeps the rest. Returns how
+    // many of records are on file.
+    qsizetype writeevents(std::span<const event20> records);
     // Writes the events kept back, in order. Done when none is left.
     ZvResult retrypending();
     EventWriteStatus writestatus() const;
@@ -67,6 +76,11 @@ class EventFiles {
   private:
     ZvResult openWriterLocked(ZvDateTime t);
     ZvResult appendLocked(const event20& record);
+    // Appends the records of one month in one transfer, else one by one as far as they land;
+    // how many landed.
+    qsizetype appendRunLocked(std::span<const event20> run);
+    // Queues record with its check byte for the next flush; Refused when it is lost.
+    ZvResult queueLocked(const event20& record);
     void flushLocked();
     void failLocked(ZvResult result, const QString& text);
     void loseLocked(const QString& text);
@@ -81,6 +95,7 @@ class EventFiles {
     EventMonth m_writerMonth = -1;
     int64_t m_appendAt = -1;
     std::deque<event20> m_pending; // check bytes filled in, oldest first
+    std::vector<event20> m_run;    // the next records of one month, as one transfer takes them
     EventWriteStatus m_status;
     bool m_failing = false; // the latest attempt left events kept back or lost
     uint64_t m_lostWhileFailing = 0;

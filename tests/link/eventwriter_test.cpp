@@ -187,3 +187,79 @@ TEST_F(EventWriter, OpenForWritingMakesTheFolder) {
     const BlockedMonth blocked(pathOfMonth(2015, 3));
     EXPECT_EQ(files.openeventwrite(at(2015, 3, 2)), ZvResult::NotFound);
 }
+
+TEST_F(EventWriter, ABatchGoesToTheFileOfEachEventsMonthInOrder) {
+    EventFiles files(dir.dataDir());
+    const std::vector<event20> march{event(1, at(2015, 3, 31, 23, 58)),
+                                     event(2, at(2015, 3, 31, 23, 59))};
+    const std::vector<event20> april{event(3, at(2015, 4, 1)), event(4, at(2015, 4, 1, 0, 1))};
+    std::vector<event20> batch = march;
+    batch.insert(batch.end(), april.begin(), april.end());
+    for (event20& e : batch)
+        e.check = 0;
+
+    EXPECT_EQ(files.writeevents(batch), 4);
+    EXPECT_EQ(bytes(pathOfMonth(2015, 3)), bytesOf(march)) << "with their check bytes";
+    EXPECT_EQ(bytes(pathOfMonth(2015, 4)), bytesOf(april));
+    EXPECT_EQ(files.writestatus().result, ZvResult::Done);
+}
+
+// A batch is one transfer; on a full disk it must leave what single events would: the whole
+// records that fit, no part of the next one, and the rest kept in order for the next attempt.
+TEST_F(EventWriter, ABatchCutShortByAFullDiskKeepsTheWholeRecordsThatFitAndTheRestInOrder) {
+    const event20 before = event(1, at(2015, 4, 2));
+    putMonth(2015, 4, {before});
+    EventFiles files(dir.dataDir());
+    std::vector<event20> batch;
+    for (uint32_t i = 2; i <= 6; ++i)
+        batch.push_back(event(i, at(2015, 4, 2, 0, static_cast<int>(i))));
+    {
+        // Room for three records and a part of the fourth.
+        const FileSizeLimit limit(3 * sizeof(event20) + 10);
+        ASSERT_TRUE(limit.set());
+        const CapturedWarnings warnings("zelva.events");
+        EXPECT_EQ(files.writeevents(batch), 2);
+        EXPECT_EQ(bytes(pathOfMonth(2015, 4)), bytesOf({before, batch[0], batch[1]}))
+            << "no part of the third record of the batch stays";
+        EXPECT_EQ(files.writestatus().result, ZvResult::Refused);
+        EXPECT_EQ(files.writestatus().pending, 3);
+        EXPECT_EQ(warnings.messages().size(), 1);
+    }
+    const event20 after = event(7, at(2015, 4, 3));
+    EXPECT_EQ(files.writeevents(std::vector<event20>{after}), 1);
+    std::vector<event20> expected{before};
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    expected.push_back(after);
+    EXPECT_EQ(bytes(pathOfMonth(2015, 4)), bytesOf(expected));
+    EXPECT_EQ(files.writestatus().pending, 0);
+}
+
+TEST_F(EventWriter, ABatchBehindATornRecordOverwritesIt) {
+    const event20 first = event(1, at(2015, 4, 2));
+    putMonth(2015, 4, {first}, QByteArray(10, '\x7F'));
+    EventFiles files(dir.dataDir());
+    const std::vector<event20> batch{event(2, at(2015, 4, 3)), event(3, at(2015, 4, 4))};
+    EXPECT_EQ(files.writeevents(batch), 2);
+    EXPECT_EQ(bytes(pathOfMonth(2015, 4)), bytesOf({first, batch[0], batch[1]}));
+}
+
+// The file's name is looked at once per batch: a file put in place or deleted between two
+// batches is followed by the second.
+TEST_F(EventWriter, ABatchFollowsAFileReplacedOrDeletedSinceThePreviousBatch) {
+    EventFiles files(dir.dataDir());
+    const std::vector<event20> first{event(1, at(2015, 4, 2)), event(2, at(2015, 4, 2, 1))};
+    ASSERT_EQ(files.writeevents(first), 2);
+    const event20 elsewhere = event(9, at(2015, 4, 1));
+    const QString other = put("elsewhere", bytesOf({elsewhere}));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                       QFile::encodeName(pathOfMonth(2015, 4)).constData()),
+              0);
+    const std::vector<event20> second{event(3, at(2015, 4, 3)), event(4, at(2015, 4, 3, 1))};
+    ASSERT_EQ(files.writeevents(second), 2);
+    EXPECT_EQ(bytes(pathOfMonth(2015, 4)), bytesOf({elsewhere, second[0], second[1]}));
+
+    QFile::remove(pathOfMonth(2015, 4));
+    const std::vector<event20> third{event(5, at(2015, 4, 4)), event(6, at(2015, 4, 4, 1))};
+    ASSERT_EQ(files.writeevents(third), 2);
+    EXPECT_EQ(bytes(pathOfMonth(2015, 4)), bytesOf(third)) << "a deleted file is made anew";
+}
