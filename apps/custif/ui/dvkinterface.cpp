@@ -107,6 +107,11 @@ void TDVK_Interface::refresh() {
         for (int k = 0; k < exchangefiles::batchKeyCount; ++k)
             set(k + 1, rows[r].values[k]);
     }
+    // The mixer ids are the plant's own names for its mixers, as long as it gives them; the
+    // value columns keep their fixed width.
+    const QAbstractItemView& view = *m_grid;
+    if (const int idWidth = view.sizeHintForColumn(0); idWidth > m_grid->columnWidth(0))
+        m_grid->setColumnWidth(0, idWidth);
     m_connected->setChecked(m_logic.connected());
     m_label1->setText(m_logic.clockText());
     if (m_edit1->text() != m_logic.errorLine()) {

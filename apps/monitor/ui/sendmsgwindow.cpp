@@ -124,8 +124,10 @@ void TSendMsg::setupSendGrid() {
     for (int column = 0; column < gridColumns; ++column) {
         m_grid->setHorizontalHeaderItem(
             column, new QTableWidgetItem(QString::fromUtf16(sendColumns[column].header)));
-        m_grid->setColumnWidth(column,
-                               designWidth(m_grid->fontMetrics(), sendColumns[column].width));
+        // The design width is the least; a title wider than that widens its column.
+        m_grid->setColumnWidth(
+            column, std::max(designWidth(m_grid->fontMetrics(), sendColumns[column].width),
+                             m_grid->horizontalHeader()->sectionSizeHint(column)));
     }
     for (int row = 0; row < StoredTelegrams::count; ++row) {
         auto* holder = new QWidget;

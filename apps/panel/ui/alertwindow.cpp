@@ -6,6 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+
+constexpr int margin = 8;
+
+} // namespace
+
 TAlert::TAlert(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Alert"));
@@ -14,8 +20,13 @@ TAlert::TAlert(QWidget* parent)
     big.setPixelSize(64);
     Label1 = new QLabel(this);
     Label2 = new QLabel(this);
-    for (QLabel* label : {Label1, Label2})
+    for (QLabel* label : {Label1, Label2}) {
         label->setFont(big);
+        // A device's messages run longer than half a panel holds in this font: they break into
+        // lines rather than run past the window's edges.
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     QFont bold = Button1->font();
     bold.setBold(true);
@@ -54,10 +65,11 @@ void TAlert::resizeEvent(QResizeEvent* event) {
 void TAlert::centreLabels() {
     const int top[] = {133, 248};
     int i = 0;
+    const int labelWidth = width() - 2 * margin;
     for (QLabel* label : {Label1, Label2}) {
-        label->adjustSize();
+        label->resize(labelWidth, label->heightForWidth(labelWidth));
         label->move(width() / 2 - label->width() / 2,
                     std::min(top[i++], std::max(0, height() - 150)));
     }
-    Button1->setGeometry(8, height() - 48, width() - 16, 40);
+    Button1->setGeometry(margin, height() - 48, width() - 2 * margin, 40);
 }
