@@ -1,16 +1,24 @@
 // The history viewer's statistics over 1,000,000 transports: one statistics job (time histograms
 // and the station matrix) beside a plain block read of the same records, and the cross table's
-// redraw of a matrix with 1,023 keys (every cell formatted once) beside a plain read of the
-// matrix.
+// redraw of a matrix with 1,023 keys: the window takes the result and paints itself, at its
+// default size, into an image, beside a painter that writes the same screenful of cell texts
+// into an image of that size. Goal: a redraw under 50 ms, well inside the window's 200 ms poll
+// that brings the result; each figure as the minimum and median of five repetitions.
 #include "apps/history/crosstablemodel.h"
 #include "apps/history/histfilter.h"
 #include "apps/history/statisticsscan.h"
+#include "apps/history/ui/crosstable.h"
 #include "bench/benchmarkmain.h"
 #include "bench/sidebyside.h"
 #include "platform/zvpath.h"
+#include "shared/services/language.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +26,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -109,40 +118,72 @@ StatisticsMatrix fullMatrix() {
     return m;
 }
 
+// The least a screenful of the table costs: the same cells in view, at the grid's default
+// cell size, their texts formatted from the matrix and drawn with the window's font.
+int64_t plainTablePaint(QImage& image, const StatisticsMatrix& matrix, const QFont& font,
+                        QSize cell) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::lightGray);
+    for (int x = 0; x < image.width(); x += cell.width())
+        painter.drawLine(x, 0, x, image.height());
+    for (int y = 0; y < image.height(); y += cell.height())
+        painter.drawLine(0, y, image.width(), y);
+    painter.setPen(Qt::black);
+    for (int column = 0; column * cell.width() < image.width(); ++column)
+        for (int row = 0; row * cell.height() < image.height(); ++row)
+            painter.drawText(QRect(QPoint(column * cell.width(), row * cell.height()), cell)
+                                 .adjusted(3, 0, -3, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::number(matrix.cell(column + 1, row + 1)));
+    return 1;
+}
+
 void BM_CrossTableRedraw(benchmark::State& state) {
     const StatisticsMatrix matrix = fullMatrix();
-    const int size = statistics::maxKeys + 2;
-    const int64_t cells = int64_t{size} * size;
-    CrossTableModel model;
+    History& h = history();
+    HistFilter filter(h.dir.path());
+    TCrossTable window(filter, h.path);
+    window.show();
+    QApplication::processEvents();
+    QImage shown(window.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage plain(window.size(), QImage::Format_ARGB32_Premultiplied);
+    const QTableView& grid = *window.AdvStringGrid1;
+    const QSize cell(grid.horizontalHeader()->defaultSectionSize(),
+                     grid.verticalHeader()->defaultSectionSize());
     runSideBySide(
-        state, "cells", "plain_read", cells,
+        state, "redraws", "plain_paint", 1,
+        [&] { return plainTablePaint(plain, matrix, grid.font(), cell); },
         [&] {
-            int64_t read = 0;
-            int64_t sum = 0;
-            for (int column = 0; column < size; ++column)
-                for (int row = 0; row < size; ++row, ++read)
-                    sum += matrix.cells[static_cast<size_t>(std::min(column, size - 2)) *
-                                            statistics::matrixColumns +
-                                        static_cast<size_t>(std::min(row, size - 2))];
-            benchmark::DoNotOptimize(sum);
-            return read;
-        },
-        [&] {
-            model.setresult(matrix, true);
-            int64_t drawn = 0;
-            for (int column = 0; column < model.columnCount(); ++column)
-                for (int row = 0; row < model.rowCount(); ++row, ++drawn)
-                    benchmark::DoNotOptimize(model.celltext(column, row));
-            return drawn;
+            window.drawmatrix(matrix);
+            window.render(&shown);
+            return int64_t{window.model().keycount() == statistics::maxKeys};
         });
+    state.SetLabel("goal: under 50 ms a redraw");
+}
+
+double minimum(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 BENCHMARK(BM_StatisticsJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CrossTableRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CrossTableRedraw)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window paints into an image; it needs no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The window's titles as the shipped language has them.
+    TLanguage::instance().setlangdir(QStringLiteral(ZELVA_PROGRAM_FOLDER));
+    TLanguage::instance().loadlanguage(0);
     return runBenchmarks(argc, argv);
 }

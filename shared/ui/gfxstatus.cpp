@@ -479,10 +479,22 @@ void TGfxStatus::showEvent(QShowEvent* event) {
     if (!m_activated) {
         m_activated = true;
         loadform(*this);
-        const int half = (AdvStringGrid1->width() - 5) / 2;
-        AdvStringGrid1->setColumnWidth(0, half);
-        AdvStringGrid1->setColumnWidth(1, half);
+        splitstatusgrid();
+        // From now on the halves follow the grid, which the layout widens with the window.
+        AdvStringGrid1->installEventFilter(this);
     }
+}
+
+void TGfxStatus::splitstatusgrid() {
+    const int half = (AdvStringGrid1->width() - 5) / 2;
+    AdvStringGrid1->setColumnWidth(0, half);
+    AdvStringGrid1->setColumnWidth(1, half);
+}
+
+bool TGfxStatus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == AdvStringGrid1 && event->type() == QEvent::Resize)
+        splitstatusgrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGfxStatus::closeEvent(QCloseEvent* event) {

@@ -92,6 +92,7 @@ class TGfxStatus : public QWidget {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class PictureView;
@@ -100,6 +101,7 @@ class TGfxStatus : public QWidget {
     void settexts();
     void showgrids(bool newDevice, const zvdevice& device, const zvstatus& status);
     void fitentrygrid();
+    void splitstatusgrid();
     void fitlist();
     void showinputs(uint8_t inputs);
     void showmflags(uint16_t flags);

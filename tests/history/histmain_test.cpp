@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr double fixedNow = 45000.6;
@@ -133,6 +135,61 @@ TEST_F(HistoryWindow, EveryTextOfTheWindowFitsItsRoom) {
     saveShot(*w, QStringLiteral("history-main-fit.png"));
     const auto clipped = clippedTexts(*w);
     EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
+}
+
+// The transport grid draws in its own small font; whatever font the window has, its rows are
+// as high as that font needs, so that neither a small nor a large window font cuts or spreads
+// the grid's rows.
+TEST_F(HistoryWindow, GridRowsAreMeasuredWithTheGridsOwnFont) {
+    QApplication& app = guiApplication();
+    const QFont pinned = app.font();
+    std::vector<int> heights;
+    for (int points : {5, 9, 14}) {
+        SCOPED_TRACE(points);
+        QFont font = pinned;
+        font.setPointSize(points);
+        app.setFont(font);
+        auto w = open();
+        const QTableView& grid = *w->AdvStringGrid1;
+        EXPECT_EQ(grid.font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(grid.font().pointSize(), 8);
+        const int row = grid.rowHeight(0);
+        EXPECT_GE(row, grid.fontMetrics().height());
+        // The frozen columns lie over the grid as a copy of their own; their rows go along.
+        const auto* frozen = grid.findChild<QTableView*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(frozen, nullptr);
+        EXPECT_EQ(frozen->rowHeight(0), row);
+        heights.push_back(row);
+    }
+    app.setFont(pinned);
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_EQ(heights[1], heights[2]);
+}
+
+// The page is as long as the grid has room for whole rows, the scroll bar under the columns
+// counted: the newest transport, selected at the foot of the page, is never cut in half.
+TEST_F(HistoryWindow, TheNewestRowIsShownWholeAboveTheScrollBar) {
+    for (int height : {600, 437, 719}) {
+        SCOPED_TRACE(height);
+        auto w = open();
+        w->resize(1300, height);
+        QCoreApplication::processEvents();
+        w->UpdateTimerTimer();
+        ASSERT_TRUE(w->waitForPage());
+        QCoreApplication::processEvents();
+        const QTableView& grid = *w->AdvStringGrid1;
+        ASSERT_TRUE(grid.horizontalScrollBar()->isVisible());
+        const int last = w->paging().rows() - 1;
+        EXPECT_EQ(lastTan(*w), 300u);
+        EXPECT_EQ(w->paging().selected(), last + 1);
+        EXPECT_LE(grid.visualRect(grid.model()->index(last, 0)).bottom(),
+                  grid.viewport()->height());
+        // No room for one more whole row is left unused either.
+        EXPECT_LT(grid.viewport()->height() - grid.rowViewportPosition(last) - grid.rowHeight(last),
+                  grid.rowHeight(last));
+        if (height == 600)
+            saveShot(*w, QStringLiteral("history-main-newest-row.png"));
+    }
 }
 
 TEST_F(HistoryWindow, NumberZoneAndTanStayInViewWhenTheGridScrollsRight) {

@@ -1,4 +1,5 @@
 #include "apps/history/crosstablemodel.h"
+#include "apps/history/markplaces.h"
 #include "apps/history/timestat.h"
 #include "shared/ui/gridexporttable.h"
 #include "tests/history/historyfixture.h"
@@ -196,6 +197,28 @@ TEST_F(TimeChartTest, NoCountedTransportShowsZeros) {
     for (const ChartPoint& p : c.line) {
         EXPECT_EQ(p.value, 0);
         EXPECT_TRUE(p.label.isEmpty());
+    }
+}
+
+// Marks 10 wide and 10 high in an area 100 by 100, with a gap of 2 pixels.
+TEST(MarkPlaces, EachMarkTakesItsFirstFreePlaceInsideTheArea) {
+    const QRectF area(0, 0, 100, 100);
+    const auto at = [](double x, double y) { return QRectF(x, y, 10, 10); };
+    const struct {
+        const char* name;
+        std::vector<std::vector<QRectF>> marks;
+        std::vector<int> chosen;
+    } cases[] = {
+        {"apart", {{at(0, 0)}, {at(20, 0)}}, {0, 0}},
+        {"overlapping second takes its next place", {{at(0, 0)}, {at(5, 5), at(0, 20)}}, {0, 1}},
+        {"closer than the gap counts as touching", {{at(0, 0)}, {at(11, 0), at(13, 0)}}, {0, 1}},
+        {"no free place leaves the mark out", {{at(0, 0)}, {at(5, 0)}, {at(30, 0)}}, {0, -1, 0}},
+        {"a mark left out takes no room", {{at(0, 0)}, {at(5, 0)}, {at(16, 0)}}, {0, -1, 0}},
+        {"outside the area is no place", {{at(95, 0), at(85, 0)}, {at(-5, 50)}}, {1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(placemarks(c.marks, area, 2), c.chosen);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QBarSet>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -153,7 +154,8 @@ TEST_F(StatisticsWindows, TimeStatisticsRunsAtFirstShowAndSwitchesViews) {
     EXPECT_EQ(w.Series1Bars->at(0), 10);
     EXPECT_EQ(w.Series1Bars->at(12), 11); // the third station's transport at 12:00
     EXPECT_NEAR(w.Series2->at(0).y(), w.chart().line[0].value, 0.051);
-    EXPECT_TRUE(w.Series2->pointLabelsVisible());
+    EXPECT_FALSE(w.Series2->pointLabelsVisible());
+    EXPECT_EQ(w.lineMarks().size(), 24u);
     // Each bar's mark is its share of the view's transports: 10 of 241 in the first hour.
     ASSERT_EQ(w.barMarks().size(), 24u);
     EXPECT_EQ(w.barMarks()[0]->text(), QStringLiteral("4.15 %"));
@@ -177,7 +179,7 @@ TEST_F(StatisticsWindows, TimeStatisticsRunsAtFirstShowAndSwitchesViews) {
         EXPECT_TRUE(v.item->isChecked());
         EXPECT_FALSE(w.running());
         EXPECT_EQ(w.Series1Bars->count(), v.buckets);
-        EXPECT_EQ(w.Series2->pointLabelsVisible(), v.marks);
+        EXPECT_EQ(!w.lineMarks().empty(), v.marks);
         double sum = 0;
         for (int b = 0; b < w.Series1Bars->count(); ++b)
             sum += w.Series1Bars->at(b);
@@ -199,6 +201,49 @@ TEST_F(StatisticsWindows, TimeStatisticsRunsAtFirstShowAndSwitchesViews) {
     const QString pdf = zvpath::join(dir.root(), QStringLiteral("timestat.pdf"));
     QPdfWriter writer(pdf);
     EXPECT_TRUE(w.printto(writer));
+}
+
+// Where the window has more marks than room, some are left out; those it shows never touch.
+// A year of traffic fills every bucket, with averages of three and four digits.
+TEST_F(StatisticsWindows, TimeStatisticsMarksNeverOverlapAtTheDefaultSize) {
+    const double newYear = stamp(2024, 1, 1);
+    for (int day = 0; day < 366; ++day)
+        for (int k = 0; k < 3; ++k)
+            history.add(trip(newYear + day + (7 + 5 * k) / 24.0 + day % 24 / 1440.0,
+                             95.3 + (day * 37 + k * 911) % 1900));
+    writehistory();
+    TTimeStatistics w(filter, historyPath());
+    w.show();
+    ASSERT_TRUE(finish(w));
+    const std::pair<QAction*, const char*> views[] = {
+        {w.std1, "hours"}, {w.tag1, "weekdays"}, {w.week1, "weeks"}, {w.monat1, "months"}};
+    for (const auto& [view, name] : views) {
+        SCOPED_TRACE(name);
+        view->trigger();
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        struct Drawn {
+            QString text;
+            QRectF where;
+        };
+        std::vector<Drawn> drawn;
+        int points = 0;
+        for (const auto* marks : {&w.barMarks(), &w.lineMarks()})
+            for (const QGraphicsSimpleTextItem* mark : *marks)
+                if (mark->isVisible()) {
+                    drawn.push_back({mark->text(), mark->sceneBoundingRect()});
+                    points += marks == &w.lineMarks();
+                }
+        EXPECT_GT(points, 0) << "the line keeps some of its marks";
+        for (size_t a = 0; a < drawn.size(); ++a)
+            for (size_t b = a + 1; b < drawn.size(); ++b)
+                EXPECT_FALSE(drawn[a].where.intersects(drawn[b].where))
+                    << drawn[a].text.toStdString() << " and " << drawn[b].text.toStdString();
+        const QRectF plot = w.Chart1->chart()->mapRectToScene(w.Chart1->chart()->plotArea());
+        for (const Drawn& d : drawn)
+            EXPECT_TRUE(plot.contains(d.where)) << d.text.toStdString();
+        saveShot(w, QStringLiteral("timestat-marks-%1.png").arg(QLatin1String(name)));
+    }
 }
 
 class MainWindowStatistics : public StatisticsWindows {

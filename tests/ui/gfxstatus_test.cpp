@@ -232,6 +232,38 @@ TEST_F(StateWindow, EveryTabShowsItsTextsWholeAtTheDefaultSize) {
     }
 }
 
+// The status grid's two halves follow the grid when the window is made wider or narrower:
+// no empty room right of them, no column cut off behind a scroll bar.
+TEST_F(StateWindow, StatusGridSplitsItsWidthAgainWhenTheWindowIsResized) {
+    auto window = open(true);
+    window->showstatus(true, 0, device(0x0305, 31), stationStatus(), zvstatus2{});
+    const QSize opened = window->size();
+    for (int wider : {300, 0, 120, -40}) {
+        SCOPED_TRACE(wider);
+        window->resize(opened.width() + wider, opened.height());
+        QCoreApplication::processEvents();
+        const QTableWidget& grid = *window->AdvStringGrid1;
+        const int half = (grid.width() - 5) / 2;
+        EXPECT_EQ(grid.columnWidth(0), half);
+        EXPECT_EQ(grid.columnWidth(1), half);
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+        if (wider == 300)
+            saveShot(*window, "gfxstatus-wider.png");
+    }
+}
+
+// The zone service dialog behind the "Service" button, for a device with a long name.
+TEST_F(StateWindow, ZoneServiceDialogShowsItsTextsWhole) {
+    auto window = open(true);
+    window->showstatus(true, 4, device(0xC8FD, 31), stationStatus(), zvstatus2{});
+    TGfxPurge& purge = window->purge();
+    purge.show();
+    QCoreApplication::processEvents();
+    saveShot(purge, "gfxpurge-fit.png");
+    const auto clipped = clippedTexts(purge);
+    EXPECT_TRUE(clipped.isEmpty()) << describeAll(clipped).toStdString();
+}
+
 TEST_F(StateWindow, ScreenshotsOfDeviceTypes) {
     auto window = open(true);
     struct Shot {

@@ -17,6 +17,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The grid's cells as the window opens: wide enough for short keys and counts.
+constexpr int usualWidth = 64;
+
+} // namespace
+
 TCrossTable::TCrossTable(HistFilter& filter, const QString& historyPath, QWidget* parent,
                          StatisticsOptions options)
     : QDialog(parent), m_statistik(filter, options) {
@@ -49,7 +58,7 @@ TCrossTable::TCrossTable(HistFilter& filter, const QString& historyPath, QWidget
     AdvStringGrid1->horizontalHeader()->hide();
     AdvStringGrid1->verticalHeader()->hide();
     AdvStringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(64);
+    AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(usualWidth);
     AdvStringGrid1->verticalHeader()->setDefaultSectionSize(20);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,11 +74,7 @@ TCrossTable::TCrossTable(HistFilter& filter, const QString& historyPath, QWidget
     m_run = std::make_unique<StatisticsRun>(
         m_statistik, *ProgressBar1, *Button1,
         StatisticsRun::Hooks{.place = [this] { placeoverlay(); },
-                             .finished =
-                                 [this] {
-                                     m_model->setresult(m_statistik.getmatrix(),
-                                                        !Destination1->isChecked());
-                                 }});
+                             .finished = [this] { drawmatrix(m_statistik.getmatrix()); }});
     setCaptions();
 }
 
@@ -111,6 +116,43 @@ void TCrossTable::startrun() {
 }
 
 void TCrossTable::PollerTimer() { m_run->poll(); }
+
+void TCrossTable::drawmatrix(StatisticsMatrix matrix) {
+    m_model->setresult(std::move(matrix), !Destination1->isChecked());
+    fitcolumns();
+}
+
+void TCrossTable::fitcolumns() {
+    // Each result starts from the usual width; station keys and large counts widen the columns,
+    // all alike. No count exceeds the total of all pairs, so its digits, each as wide as the
+    // widest digit, hold every count; of the keys only the widest is measured as a cell. That
+    // keeps the drawing of a thousand keys as quick as that of ten.
+    const QFontMetrics fm(AdvStringGrid1->font());
+    // A cell's text, its margins and the grid line beside it.
+    const int line = AdvStringGrid1->showGrid() ? 1 : 0;
+    const auto cell = [this, line](int column, int row) {
+        return AdvStringGrid1->sizeHintForIndex(m_model->index(row, column)).width() + line;
+    };
+    int digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, fm.horizontalAdvance(QChar(d)));
+    const QString total = m_model->celltext(1, 1);
+    const int counts =
+        cell(1, 1) + digit * static_cast<int>(total.size()) - fm.horizontalAdvance(total);
+    int widestKey = 0;
+    int keyText = 0;
+    for (int column = 2; column < m_model->columnCount(); ++column) {
+        const int text = fm.horizontalAdvance(m_model->celltext(column, 0));
+        if (text > keyText) {
+            keyText = text;
+            widestKey = column;
+        }
+    }
+    const int keys = widestKey > 0 ? cell(widestKey, 0) : 0;
+    AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(
+        std::max({usualWidth, keys, counts, cell(1, 0)}));
+    AdvStringGrid1->setColumnWidth(0, std::max({usualWidth, keys, cell(0, 0), cell(0, 1)}));
+}
 
 void TCrossTable::Device1Click(QAction* clicked) {
     Device1->setChecked(clicked == Device1);

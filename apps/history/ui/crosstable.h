@@ -29,6 +29,8 @@ class TCrossTable : public QDialog {
 
     void startrun();
     void PollerTimer();
+    // Shows a result in the grid, its key texts as the mode item checked now says.
+    void drawmatrix(StatisticsMatrix matrix);
     void Button1Click() { m_statistik.stop(); }
     void Device1Click(QAction* clicked);
     // Prints the grid landscape, fitted to the page width; false when the device took nothing.
@@ -56,6 +58,7 @@ class TCrossTable : public QDialog {
   private:
     void setCaptions();
     void placeoverlay();
+    void fitcolumns();
 
     Statistik m_statistik;
     CrossTableModel* m_model = nullptr;

@@ -126,6 +126,13 @@ void TMain::buildControls() {
     AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvStringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid's columns are wider than any screen; with its scroll bar always in place, the
+    // room for rows does not change when a page widens a column, so a page never ends in a
+    // row cut in half.
+    AdvStringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The transport grid keeps its own small font whatever the window's is; its rows, the
+    // fitted column widths and the frozen copy are all measured with it.
+    AdvStringGrid1->setFont(QFont(QStringLiteral("Arial"), 8));
     AdvStringGrid1->verticalHeader()->hide();
     AdvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     AdvStringGrid1->verticalHeader()->setDefaultSectionSize(AdvStringGrid1->fontMetrics().height() +
@@ -133,8 +140,6 @@ void TMain::buildControls() {
     AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     // Widths come from the options, also the narrow ones.
     AdvStringGrid1->horizontalHeader()->setMinimumSectionSize(1);
-    QFont font(QStringLiteral("Arial"), 8);
-    AdvStringGrid1->setFont(font);
     // No., zone, TAN and chain stay in view while the grid scrolls sideways.
     m_frozen = new FrozenColumns(*AdvStringGrid1, frozenColumnCount);
     for (QTableView* grid : {AdvStringGrid1, &m_frozen->view()}) {
@@ -391,6 +396,10 @@ void TMain::firstActivation() {
     if (m_stored.filter)
         CheckBox4->setChecked(true);
     m_filter->setactive(CheckBox4->isChecked());
+    // The captions just set change the height of the bar above the grid; the first page is as
+    // long as the grid under that bar has room for.
+    layout()->activate();
+    centralWidget()->layout()->activate();
     fitrows();
     m_updateTimer.start();
 }
@@ -415,7 +424,11 @@ void TMain::resizeEvent(QResizeEvent* event) {
 
 void TMain::fitrows() {
     const int rowHeight = AdvStringGrid1->verticalHeader()->defaultSectionSize();
-    const int height = AdvStringGrid1->viewport()->height();
+    // The room under the header and above the scroll bar, from the grid's own height: the grid
+    // places its header and scroll bar only later, after its size has changed.
+    const int height = AdvStringGrid1->height() - 2 * AdvStringGrid1->frameWidth() -
+                       AdvStringGrid1->horizontalHeader()->sizeHint().height() -
+                       AdvStringGrid1->horizontalScrollBar()->sizeHint().height();
     const int rows = rowHeight > 0 ? height / rowHeight : 0;
     m_paging.setrows(rows >= 1 ? rows : 1);
     m_model->setrows(m_paging.rows());

@@ -1,5 +1,6 @@
 #include "apps/history/ui/timestat.h"
 
+#include "apps/history/markplaces.h"
 #include "shared/services/language.h"
 
 #include <QActionGroup>
@@ -78,7 +79,6 @@ TTimeStatistics::TTimeStatistics(HistFilter& filter, const QString& historyPath,
     Series1->append(Series1Bars);
     Series2 = new QLineSeries;
     Series2->setColor(lineColour);
-    Series2->setPointLabelsFormat(QStringLiteral("@yPoint"));
     chart->addSeries(Series1);
     chart->addSeries(Series2);
     // Bar b stands at value b; the labels sit on their bars' values, upright so that even
@@ -224,17 +224,13 @@ void TTimeStatistics::drawchart() {
     m_labels = labels;
     Categories->setRange(-0.5, labels.size() - 0.5);
     Series1->setLabelsVisible(false);
-    Series2->setPointLabelsVisible(m_chart.marks);
     LeftAxis->setRange(0, m_chart.leftMaximum);
     RightAxis->setRange(0, largest > 0 ? largest * 1.1 : 1);
 
-    for (QGraphicsSimpleTextItem* mark : m_barMarks)
-        delete mark;
-    m_barMarks.clear();
-    m_markedBars.clear();
+    clearmarks();
     if (m_chart.marks) {
         for (size_t b = 0; b < m_chart.bars.size(); ++b) {
-            // An empty bar has no share to show.
+            // An empty bar has no share to show, and its point no average.
             if (m_chart.bars[b].value <= 0)
                 continue;
             auto* mark = new QGraphicsSimpleTextItem(m_chart.bars[b].mark, chart);
@@ -242,9 +238,28 @@ void TTimeStatistics::drawchart() {
             mark->setZValue(10);
             m_barMarks.push_back(mark);
             m_markedBars.push_back(static_cast<int>(b));
+            // One decimal where there is one, as the title shows the average.
+            const double tenths = points[static_cast<int>(b)].y();
+            auto* value = new QGraphicsSimpleTextItem(
+                QString::number(tenths, 'f', tenths == std::floor(tenths) ? 0 : 1), chart);
+            value->setBrush(lineColour);
+            value->setZValue(10);
+            m_lineMarks.push_back(value);
+            m_markedPoints.push_back(static_cast<int>(b));
         }
     }
     placemarks();
+}
+
+void TTimeStatistics::clearmarks() {
+    for (QGraphicsSimpleTextItem* mark : m_barMarks)
+        delete mark;
+    for (QGraphicsSimpleTextItem* mark : m_lineMarks)
+        delete mark;
+    m_barMarks.clear();
+    m_markedBars.clear();
+    m_lineMarks.clear();
+    m_markedPoints.clear();
 }
 
 void TTimeStatistics::labelbars() {
@@ -268,17 +283,44 @@ void TTimeStatistics::placemarks() {
     labelbars();
     QChart* chart = Chart1->chart();
     const QRectF plot = chart->plotArea();
+    // Each bar's mark stands upright on its bar, above it or else inside its top; each point's
+    // mark sits above its point, else below, right or left of it, else above its bar's mark in
+    // the bar's column. Bar and point of one bucket take their places before the next bucket's,
+    // so that where marks crowd, every bucket thins alike rather than the line losing all of
+    // its marks to the bars.
+    std::vector<std::vector<QRectF>> places;
+    std::vector<QGraphicsSimpleTextItem*> items;
     for (size_t i = 0; i < m_barMarks.size(); ++i) {
-        const int bar = m_markedBars[i];
+        const auto bar = static_cast<size_t>(m_markedBars[i]);
         const QPointF top = chart->mapToPosition(
-            QPointF(bar, m_chart.bars[static_cast<size_t>(bar)].value), Series1);
-        // Upright, centred on the bar; above it when there is room, else inside its top.
+            QPointF(static_cast<qreal>(bar), m_chart.bars[bar].value), Series1);
         const QRectF text = m_barMarks[i]->boundingRect();
-        const double x = top.x() - text.height() / 2;
-        double y = top.y() - 4;
-        if (y - text.width() < plot.top())
-            y = top.y() + text.width() + 4;
-        m_barMarks[i]->setPos(x, y);
+        const double left = top.x() - text.height() / 2;
+        const QRectF aboveBar(left, top.y() - 4 - text.width(), text.height(), text.width());
+        places.push_back({aboveBar, QRectF(left, top.y() + 4, text.height(), text.width())});
+        items.push_back(m_barMarks[i]);
+
+        const QGraphicsSimpleTextItem* value = m_lineMarks[i];
+        const QPointF point = chart->mapToPosition(Series2->at(m_markedPoints[i]), Series2);
+        const QSizeF size = value->boundingRect().size();
+        const double centred = point.x() - size.width() / 2;
+        const double middle = point.y() - size.height() / 2;
+        places.push_back({QRectF(QPointF(centred, point.y() - 3 - size.height()), size),
+                          QRectF(QPointF(centred, point.y() + 3), size),
+                          QRectF(QPointF(point.x() + 4, middle), size),
+                          QRectF(QPointF(point.x() - 4 - size.width(), middle), size),
+                          QRectF(QPointF(centred, aboveBar.top() - 3 - size.height()), size)});
+        items.push_back(m_lineMarks[i]);
+    }
+    constexpr double gap = 2;
+    const std::vector<int> chosen = ::placemarks(places, plot, gap);
+    for (size_t k = 0; k < items.size(); ++k) {
+        items[k]->setVisible(chosen[k] >= 0);
+        if (chosen[k] < 0)
+            continue;
+        const QRectF place = places[k][static_cast<size_t>(chosen[k])];
+        // An upright text turns about its origin, which then lies at its place's lower left.
+        items[k]->setPos(items[k]->rotation() != 0 ? place.bottomLeft() : place.topLeft());
     }
 }
 

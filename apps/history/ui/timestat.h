@@ -47,8 +47,10 @@ class TTimeStatistics : public QDialog {
     TimeView view() const;
     const TimeChart& chart() const { return m_chart; }
     bool running() const { return m_run->running(); }
-    // The marks drawn on the bars, in the order of the bars that carry one.
+    // The marks drawn on the bars, in the order of the bars that carry one, and those of the
+    // line's points; a mark that found no free place is hidden.
     const std::vector<QGraphicsSimpleTextItem*>& barMarks() const { return m_barMarks; }
+    const std::vector<QGraphicsSimpleTextItem*>& lineMarks() const { return m_lineMarks; }
 
     QMenuBar* MainMenu1 = nullptr;
     QAction* beenden1 = nullptr;
@@ -79,13 +81,17 @@ class TTimeStatistics : public QDialog {
     void centrebutton();
     void placemarks();
     void labelbars();
+    void clearmarks();
 
     Statistik m_statistik;
     StatisticsResults m_results;
     TimeChart m_chart;
-    // Bar index and its mark; the chart draws no percentages itself, so the window does.
+    // Bar index and its mark; the chart draws no percentages itself, so the window does. The
+    // line's marks are the window's too, so that both kinds keep out of each other's way.
     std::vector<QGraphicsSimpleTextItem*> m_barMarks;
     std::vector<int> m_markedBars;
+    std::vector<QGraphicsSimpleTextItem*> m_lineMarks;
+    std::vector<int> m_markedPoints;
     QStringList m_labels;
     bool m_firstActivation = true;
     std::unique_ptr<StatisticsRun> m_run;
