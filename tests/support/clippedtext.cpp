@@ -314,7 +314,11 @@ void checkCells(Collector& out, const QAbstractItemView& view) {
                 int widest = 0;
                 for (const QString& word : words)
                     widest = std::max(widest, fm.horizontalAdvance(word));
-                out.add(view, part + QStringLiteral(" (word)"), text, widest, cell.width());
+                // The delegate keeps a margin each side of the text, also when it wraps.
+                const int textMargin =
+                    view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+                out.add(view, part + QStringLiteral(" (word)"), text, widest,
+                        cell.width() - 2 * textMargin);
                 continue;
             }
             out.addWidth(view, part, text, need.width(), cell.width());

@@ -174,6 +174,16 @@ TEST_F(ClippedTextCheck, ALabelCutByItsParentIsClipped) {
     EXPECT_EQ(found[0].room, 50);
 }
 
+TEST_F(ClippedTextCheck, AWrappedWordCountsTheCellsTextMarginsAgainstItsRoom) {
+    const QString word = QStringLiteral("Intensivstation");
+    auto* grid = static_cast<QTableWidget*>(table(10, word, true));
+    grid->setColumnWidth(0, QFontMetrics(grid->font()).horizontalAdvance(word) + 1);
+    grid->setRowHeight(0, 60);
+    const auto found = check(grid, {300, 150});
+    ASSERT_EQ(found.size(), 1) << describeAll(found).toStdString();
+    EXPECT_TRUE(found[0].where.contains(QStringLiteral("(word)")));
+}
+
 TEST_F(ClippedTextCheck, AToolWindowOfTheWindowIsMeasuredInItsOwnRoom) {
     auto* tool = new QWidget(nullptr, Qt::Window);
     auto* label = new QLabel(QStringLiteral("Device Type:"), tool);
