@@ -1,10 +1,15 @@
 // What the gateway costs on a full plant: sixteen lines of the simulated plant, each bringing
-// plant reports back to back at 38400 baud for thirty seconds, into the message log. Printed:
-// whether every report reached the log, the time from a line's last character on the wire to
-// its record in the log (p50, p99, worst), and the gateway's CPU time per telegram and as a share
-// of one core. Beside it, on the same lines in the same run, the plainest logger there is: one
-// thread that poll()s the sixteen lines, read()s, cuts the text at CR and write()s one record
-// per line. Goals: none lost, p99 at most 5 ms, the gateway at most 2% of a core.
+// plant reports back to back at 38400 baud, into the message log. Beside it the plainest logger
+// there is: one thread that poll()s sixteen lines of a second simulated plant, read()s, cuts the
+// text at CR and write()s one record per line. The two take turns in rounds (gateway, plain,
+// gateway, plain, ...), so that both see the same machine; each round loads its side's sixteen
+// lines for roundLoad.
+// Printed per round and, over the rounds, min and median of each side: whether every report
+// reached the log, the time from a line's last character on the wire to its record in the log
+// (p50, p99, worst), and the CPU time as a share of one core; and the gateway's p99 over the
+// plain logger's p99 of the round next to it.
+// Goals: none lost, the gateway's p50 under 1 ms and its p99 at most 1.5 times the plain
+// logger's.
 #include "apps/gateway/lineformat.h"
 #include "bench/benchmarkmain.h"
 #include "platform/presencelock.h"
@@ -26,11 +31,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,13 +50,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int lineCount = 16;
-constexpr auto loadTime = 30s;
+constexpr int rounds = 4;
+constexpr auto roundLoad = 8s;
 constexpr uint8_t reportCommand = 40;
 constexpr uint8_t warmUpCommand = 39;
 constexpr size_t recordSize = sizeof(canmsg20);
+constexpr double goalP50Ms = 1.0;
+constexpr double goalP99Ratio = 1.5;
 
-canmsg20 report(int line, int number, uint8_t command = reportCommand) {
-    return maketelegram(0, 255, 0, command, {uint8_t(line), uint8_t(number >> 8), uint8_t(number)});
+// A report names its line, its round and its number within the round.
+canmsg20 report(int line, int round, int number, uint8_t command = reportCommand) {
+    return maketelegram(0, 255, 0, command,
+                        {uint8_t(line), uint8_t(round), uint8_t(number >> 8), uint8_t(number)});
 }
 
 // A record as it appeared in a log file, with the moment the follower saw it.
@@ -60,8 +71,8 @@ struct SeenRecord {
 };
 
 // Follows the record files of a folder (the gateway's hourly log files, or the plain logger's one
-// file) in name order and notes when each whole record appears. It polls every 100 us, which is the
-// resolution of the latencies measured.
+// file) in name order and notes when each whole record appears. It polls every 100 us, which is
+// the resolution of the latencies measured.
 class RecordFollower {
   public:
     RecordFollower(QString folder, std::function<bool(const QString&)> isRecordFile)
@@ -132,7 +143,7 @@ class RecordFollower {
     std::thread m_thread;
 };
 
-struct LoadFigures {
+struct RoundFigures {
     int64_t expected = 0;
     int64_t logged = 0;
     std::vector<double> latenciesMs;
@@ -140,35 +151,34 @@ struct LoadFigures {
     double loadSeconds = 0;
 };
 
-// Queues the load on every line at once: each line then sends back to back for loadTime.
-int queueLoad(PlantSim& plant, std::array<size_t, lineCount>& firstEnd) {
-    const auto lineTime = charTime * buildline(report(0, 0), 0).size();
-    const int perLine = int(loadTime / lineTime);
+using LoggedRecords = std::vector<std::pair<canmsg20, SimClock::time_point>>;
+
+// Queues the load of a round on every line at once: each line then sends back to back for
+// roundLoad. Returns the reports per line.
+int queueLoad(PlantSim& plant, int round, std::array<size_t, lineCount>& firstEnd) {
+    const auto lineTime = charTime * buildline(report(0, 0, 0), 0).size();
+    const int perLine = int(roundLoad / lineTime);
     for (int line = 0; line < lineCount; ++line)
         firstEnd[size_t(line)] = plant.lineEndTimes(line).size();
     for (int number = 0; number < perLine; ++number)
         for (int line = 0; line < lineCount; ++line)
-            plant.sendTelegram(line, report(line, number));
+            plant.sendTelegram(line, report(line, round, number));
     return perLine;
 }
 
-void waitUntilSent(const PlantSim& plant) {
-    plant.waitUntil([&plant] { return plant.allSent(); }, loadTime + 30s);
-}
-
-// Matches the records of the load with the moments their lines left the wire.
-void addLatencies(const PlantSim& plant, const std::array<size_t, lineCount>& firstEnd, int perLine,
-                  const std::vector<std::pair<canmsg20, SimClock::time_point>>& logged,
-                  LoadFigures& figures) {
+// Matches the records of a round's load with the moments their lines left the wire.
+void addLatencies(const PlantSim& plant, const std::array<size_t, lineCount>& firstEnd, int round,
+                  int perLine, const LoggedRecords& logged, RoundFigures& figures) {
     std::array<std::vector<SimClock::time_point>, lineCount> ends;
     for (int line = 0; line < lineCount; ++line)
         ends[size_t(line)] = plant.lineEndTimes(line);
     std::vector<bool> counted(size_t(lineCount * perLine), false);
     for (const auto& [m, at] : logged) {
-        if (m.command != reportCommand || m.flags != 0 || m.length != 3 || m.data[0] >= lineCount)
+        if (m.command != reportCommand || m.flags != 0 || m.length != 4 || m.data[0] >= lineCount ||
+            m.data[1] != round)
             continue;
         const int line = m.data[0];
-        const int number = m.data[1] << 8 | m.data[2];
+        const int number = m.data[2] << 8 | m.data[3];
         const size_t end = firstEnd[size_t(line)] + size_t(number);
         if (number >= perLine || end >= ends[size_t(line)].size() ||
             counted[size_t(line * perLine + number)])
@@ -181,35 +191,84 @@ void addLatencies(const PlantSim& plant, const std::array<size_t, lineCount>& fi
     figures.expected = int64_t(lineCount) * perLine;
 }
 
-double threadCpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+// The CPU time a thread has run so far, to the nanosecond.
+double taskCpuSeconds(const QString& task) {
+    QFile stat(task + u"/schedstat"_s);
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(0).toDouble() / 1e9 : 0;
+}
+
+// The same for every thread of a process.
+double processCpuSeconds(qint64 pid) {
+    double total = 0;
+    const QString tasks = u"/proc/%1/task"_s.arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        total += taskCpuSeconds(tasks + u'/' + task);
+    return total;
+}
+
+// One round of load on a side's plant: from queueing the reports until they have all gone out
+// and half a second more.
+RoundFigures loadRound(PlantSim& plant, RecordFollower& follower, int round,
+                       const std::function<double()>& cpuSeconds,
+                       const std::function<canmsg20(const SeenRecord&)>& decode) {
+    RoundFigures figures;
+    std::array<size_t, lineCount> firstEnd{};
+    const double cpuBefore = cpuSeconds();
+    const auto started = SimClock::now();
+    const int perLine = queueLoad(plant, round, firstEnd);
+    plant.waitUntil([&plant] { return plant.allSent(); }, roundLoad + 30s);
+    QThread::msleep(500);
+    figures.cpuSeconds = cpuSeconds() - cpuBefore;
+    figures.loadSeconds = std::chrono::duration<double>(SimClock::now() - started).count();
+    LoggedRecords logged;
+    for (const SeenRecord& seen : follower.seen())
+        logged.emplace_back(decode(seen), seen.at);
+    addLatencies(plant, firstEnd, round, perLine, logged, figures);
+    return figures;
 }
 
 // The floor: one thread, one poll() over the lines, one read() per ready line, and one record
-// written per line that ends: the text up to 31 characters and the line's number.
-LoadFigures plainLogger(PlantSim& plant, const QString& folder) {
-    const QString path = zvpath::join(folder, u"plain.log"_s);
-    const int out =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::array<pollfd, lineCount> waits{};
-    for (int line = 0; line < lineCount; ++line) {
-        const int fd = ::open(QFile::encodeName(plant.devicePath(line)).constData(),
-                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        waits[size_t(line)] = {fd, POLLIN, 0};
+// written per line that ends: the text up to 31 characters and the line's number. It serves its
+// plant's lines from construction to destruction.
+class PlainLogger {
+  public:
+    PlainLogger(const PlantSim& plant, const QString& path) {
+        m_out = ::open(QFile::encodeName(path).constData(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (int line = 0; line < lineCount; ++line) {
+            const int fd = ::open(QFile::encodeName(plant.devicePath(line)).constData(),
+                                  O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            m_waits[size_t(line)] = {fd, POLLIN, 0};
+        }
+        m_thread = std::thread([this] { run(); });
+        while (m_task.load() == 0)
+            std::this_thread::yield();
     }
-    std::atomic<bool> stop{false};
-    double cpu = 0;
-    std::thread logger([&] {
+    ~PlainLogger() {
+        m_stop = true;
+        m_thread.join();
+        for (const pollfd& w : m_waits)
+            ::close(w.fd);
+        ::close(m_out);
+    }
+
+    double cpuSeconds() const { return taskCpuSeconds(u"/proc/self/task/%1"_s.arg(m_task.load())); }
+
+    static canmsg20 decode(const SeenRecord& seen) {
+        const QByteArray text(seen.bytes.data(), qsizetype(::strnlen(seen.bytes.data(), 31)));
+        return decodeReceivedLine(text + '\r', false, 0, 0);
+    }
+
+  private:
+    void run() {
+        m_task = ::gettid();
         std::array<QByteArray, lineCount> pending;
         char buffer[4096];
-        const double start = threadCpuSeconds();
-        while (!stop) {
-            if (::poll(waits.data(), waits.size(), 20) <= 0)
+        while (!m_stop) {
+            if (::poll(m_waits.data(), m_waits.size(), 20) <= 0)
                 continue;
             for (int line = 0; line < lineCount; ++line) {
-                const pollfd& w = waits[size_t(line)];
+                const pollfd& w = m_waits[size_t(line)];
                 if (!(w.revents & POLLIN))
                     continue;
                 const ssize_t n = ::read(w.fd, buffer, sizeof buffer);
@@ -221,55 +280,22 @@ LoadFigures plainLogger(PlantSim& plant, const QString& folder) {
                     char record[recordSize] = {};
                     std::memcpy(record, text.constData(), size_t(std::min<qsizetype>(cr, 31)));
                     record[recordSize - 1] = char(line);
-                    [[maybe_unused]] const ssize_t written = ::write(out, record, recordSize);
+                    [[maybe_unused]] const ssize_t written = ::write(m_out, record, recordSize);
                 }
             }
         }
-        cpu = threadCpuSeconds() - start;
-    });
-
-    LoadFigures figures;
-    std::array<size_t, lineCount> firstEnd{};
-    {
-        RecordFollower follower(folder, [](const QString& name) { return name == u"plain.log"; });
-        const auto started = SimClock::now();
-        const int perLine = queueLoad(plant, firstEnd);
-        waitUntilSent(plant);
-        QThread::msleep(500);
-        stop = true;
-        logger.join();
-        figures.loadSeconds = std::chrono::duration<double>(SimClock::now() - started).count();
-        figures.cpuSeconds = cpu;
-
-        std::vector<std::pair<canmsg20, SimClock::time_point>> logged;
-        for (const SeenRecord& seen : follower.seen()) {
-            const QByteArray text(seen.bytes.data(), qsizetype(::strnlen(seen.bytes.data(), 31)));
-            canmsg20 m = decodeReceivedLine(text + '\r', false, 0, 0);
-            logged.emplace_back(m, seen.at);
-        }
-        addLatencies(plant, firstEnd, perLine, logged, figures);
     }
-    for (const pollfd& w : waits)
-        ::close(w.fd);
-    ::close(out);
-    return figures;
-}
 
-// The CPU time every thread of a process has run so far, to the nanosecond.
-double processCpuSeconds(qint64 pid) {
-    double total = 0;
-    const QString tasks = u"/proc/%1/task"_s.arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks + u'/' + task + u"/schedstat"_s);
-        if (stat.open(QIODevice::ReadOnly))
-            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return total;
-}
+    int m_out = -1;
+    std::array<pollfd, lineCount> m_waits{};
+    std::atomic<bool> m_stop{false};
+    std::atomic<pid_t> m_task{0};
+    std::thread m_thread;
+};
 
 class GatewayRun {
   public:
-    GatewayRun(const TestDataDir& dir, PlantSim& plant) : m_dir(dir) {
+    GatewayRun(const TestDataDir& dir, PlantSim& plant) {
         QString ini = u"[Directorys]\r\nDatafolder="_s + dir.dataDir() + u"\r\n"_s;
         for (int line = 0; line < lineCount; ++line)
             ini += u"[Zone%1]\r\nCom=%1\r\n"_s.arg(line + 1);
@@ -299,20 +325,14 @@ class GatewayRun {
     bool running() const { return m_process.state() == QProcess::Running; }
 
   private:
-    const TestDataDir& m_dir;
     PresenceLock m_frontEnd;
     QProcess m_process;
 };
 
-std::vector<std::pair<canmsg20, SimClock::time_point>>
-logRecords(const std::vector<SeenRecord>& seen) {
-    std::vector<std::pair<canmsg20, SimClock::time_point>> records;
-    for (const SeenRecord& s : seen) {
-        canmsg20 m;
-        std::memcpy(&m, s.bytes.data(), recordSize);
-        records.emplace_back(m, s.at);
-    }
-    return records;
+canmsg20 logRecord(const SeenRecord& seen) {
+    canmsg20 m;
+    std::memcpy(&m, seen.bytes.data(), recordSize);
+    return m;
 }
 
 // The gateway opens its lines a few seconds after its start; the load begins once a report of
@@ -321,37 +341,18 @@ bool warmUp(PlantSim& plant, RecordFollower& follower, const GatewayRun& gateway
     const auto until = SimClock::now() + 20s;
     for (int round = 0; SimClock::now() < until && gateway.running(); ++round) {
         for (int line = 0; line < lineCount; ++line)
-            plant.sendTelegram(line, report(line, round, warmUpCommand));
+            plant.sendTelegram(line, report(line, 0, round, warmUpCommand));
         QThread::msleep(300);
         std::array<bool, lineCount> heard{};
-        for (const auto& [m, at] : logRecords(follower.seen()))
+        for (const SeenRecord& seen : follower.seen()) {
+            const canmsg20 m = logRecord(seen);
             if (m.command == warmUpCommand && m.data[0] < lineCount)
                 heard[m.data[0]] = true;
+        }
         if (std::all_of(heard.begin(), heard.end(), [](bool h) { return h; }))
             return plant.waitUntil([&plant] { return plant.allSent(); }, 5s);
     }
     return false;
-}
-
-std::optional<LoadFigures> gatewayLogger(const TestDataDir& dir, PlantSim& plant) {
-    const QString logFolder = zvpath::join(dir.dataDir(), canDataFolderName());
-    QDir().mkpath(logFolder);
-    GatewayRun gateway(dir, plant);
-    RecordFollower follower(logFolder, isCanLogFileName);
-    if (!warmUp(plant, follower, gateway))
-        return std::nullopt;
-
-    LoadFigures figures;
-    std::array<size_t, lineCount> firstEnd{};
-    const double cpuBefore = processCpuSeconds(gateway.pid());
-    const auto started = SimClock::now();
-    const int perLine = queueLoad(plant, firstEnd);
-    waitUntilSent(plant);
-    QThread::msleep(500);
-    figures.cpuSeconds = processCpuSeconds(gateway.pid()) - cpuBefore;
-    figures.loadSeconds = std::chrono::duration<double>(SimClock::now() - started).count();
-    addLatencies(plant, firstEnd, perLine, logRecords(follower.seen()), figures);
-    return figures;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -361,30 +362,103 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-void report(benchmark::State& state, const std::string& prefix, const LoadFigures& figures) {
-    state.counters[prefix + "lost"] = double(figures.expected - figures.logged);
-    state.counters[prefix + "p50_ms"] = percentile(figures.latenciesMs, 0.50);
-    state.counters[prefix + "p99_ms"] = percentile(figures.latenciesMs, 0.99);
-    state.counters[prefix + "max_ms"] = percentile(figures.latenciesMs, 1.0);
-    state.counters[prefix + "cpu_us_per_telegram"] =
-        figures.cpuSeconds / double(std::max<int64_t>(figures.logged, 1)) * 1e6;
-    state.counters[prefix + "cpu_percent_of_core"] = figures.cpuSeconds / figures.loadSeconds * 100;
+struct RoundSummary {
+    double lost = 0;
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+    double cpuPercent = 0;
+};
+
+RoundSummary summarize(const RoundFigures& figures) {
+    return {double(figures.expected - figures.logged), percentile(figures.latenciesMs, 0.50),
+            percentile(figures.latenciesMs, 0.99), percentile(figures.latenciesMs, 1.0),
+            figures.cpuSeconds / figures.loadSeconds * 100};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Min and median over the rounds of one figure, as two counters.
+void reportSpread(benchmark::State& state, const std::string& name,
+                  const std::vector<double>& values) {
+    state.counters[name + "_min"] = *std::min_element(values.begin(), values.end());
+    state.counters[name + "_median"] = median(values);
+}
+
+void reportSide(benchmark::State& state, const std::string& side,
+                const std::vector<RoundSummary>& summaries) {
+    auto figure = [&summaries](double RoundSummary::*member) {
+        std::vector<double> values;
+        for (const RoundSummary& s : summaries)
+            values.push_back(s.*member);
+        return values;
+    };
+    double lost = 0;
+    for (const RoundSummary& s : summaries)
+        lost += s.lost;
+    state.counters[side + "_lost"] = lost;
+    reportSpread(state, side + "_p50_ms", figure(&RoundSummary::p50));
+    reportSpread(state, side + "_p99_ms", figure(&RoundSummary::p99));
+    reportSpread(state, side + "_max_ms", figure(&RoundSummary::max));
+    reportSpread(state, side + "_cpu_percent_of_core", figure(&RoundSummary::cpuPercent));
+}
+
+void printRound(int round, const char* side, const RoundSummary& s) {
+    std::printf("round %d %-7s lost %4.0f  p50 %6.3f ms  p99 %6.3f ms  max %7.3f ms  cpu %5.1f%%\n",
+                round, side, s.lost, s.p50, s.p99, s.max, s.cpuPercent);
+    std::fflush(stdout);
 }
 
 void BM_GatewaySixteenLinesFullPace(benchmark::State& state) {
     for (auto _ : state) {
         TestDataDir dir;
-        PlantSim plant(lineCount);
-        const LoadFigures plain = plainLogger(plant, dir.root());
-        const std::optional<LoadFigures> gateway = gatewayLogger(dir, plant);
-        if (!gateway) {
+        PlantSim gatewayPlant(lineCount);
+        PlantSim plainPlant(lineCount);
+
+        const QString logFolder = zvpath::join(dir.dataDir(), canDataFolderName());
+        QDir().mkpath(logFolder);
+        const QString plainFolder = zvpath::join(dir.root(), u"plain"_s);
+        QDir().mkpath(plainFolder);
+
+        GatewayRun gateway(dir, gatewayPlant);
+        RecordFollower gatewayLog(logFolder, isCanLogFileName);
+        if (!warmUp(gatewayPlant, gatewayLog, gateway)) {
             state.SkipWithError("the gateway did not log the lines of every port");
             return;
         }
-        report(state, "plain_loop_", plain);
-        report(state, "gateway_", *gateway);
-        state.counters["telegrams"] = double(gateway->expected);
-        if (gateway->logged != gateway->expected || plain.logged != plain.expected)
+        PlainLogger plain(plainPlant, zvpath::join(plainFolder, u"plain.log"_s));
+        RecordFollower plainLog(plainFolder,
+                                [](const QString& name) { return name == u"plain.log"; });
+
+        std::vector<RoundSummary> gatewayRounds;
+        std::vector<RoundSummary> plainRounds;
+        std::vector<double> p99Ratios;
+        int64_t telegrams = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const RoundFigures g = loadRound(
+                gatewayPlant, gatewayLog, round,
+                [&gateway] { return processCpuSeconds(gateway.pid()); }, logRecord);
+            const RoundFigures p = loadRound(
+                plainPlant, plainLog, round, [&plain] { return plain.cpuSeconds(); },
+                PlainLogger::decode);
+            gatewayRounds.push_back(summarize(g));
+            plainRounds.push_back(summarize(p));
+            printRound(round, "gateway", gatewayRounds.back());
+            printRound(round, "plain", plainRounds.back());
+            p99Ratios.push_back(gatewayRounds.back().p99 / std::max(plainRounds.back().p99, 1e-3));
+            telegrams += g.expected;
+        }
+        reportSide(state, "gateway", gatewayRounds);
+        reportSide(state, "plain", plainRounds);
+        reportSpread(state, "p99_ratio_gateway_vs_plain", p99Ratios);
+        state.counters["goal_gateway_p50_ms"] = goalP50Ms;
+        state.counters["goal_p99_ratio"] = goalP99Ratio;
+        state.counters["gateway_telegrams"] = double(telegrams);
+        if (state.counters["gateway_lost"] > 0 || state.counters["plain_lost"] > 0)
             state.SkipWithError("telegrams were lost");
     }
 }

@@ -1,9 +1,10 @@
 // What receiving costs in CPU on sixteen serial lines, each bringing 200 telegram lines a second
 // from a central control: the serial-port component (a waiting thread per port, notices to the
-// owner's event loop, reads there) against the plainest receiver there is, one thread that
-// poll()s the sixteen ports and read()s whatever arrives. Both run the same load from a second
-// process on pseudo-terminals, one after the other in the same run; the figure is the ratio of
-// the receiving process's CPU time. Goal: at most 1.3 times the plain loop, no line lost.
+// owner's event loop through the relay the gateway uses, reads there) against the plainest
+// receiver there is, one thread that poll()s the sixteen ports and read()s whatever arrives. Both
+// run the same load from a second process on pseudo-terminals, one after the other in each
+// repetition; the figure is the ratio of the receiving process's CPU time. Printed: min and
+// median over the repetitions. Goal: at most 1.0 times the plain loop, no line lost.
 #include "bench/benchmarkmain.h"
 #include "shared/serial/zcomm.h"
 #include "tests/support/ptypair.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,6 +39,7 @@ constexpr int linesPerSecond = 200;
 constexpr std::chrono::seconds loadTime{3};
 constexpr char line[] = "0BFC054601020399595905\r";
 constexpr int expectedLines = portCount * linesPerSecond * 3;
+constexpr double goalRatio = 1.0;
 
 using Ports = std::array<std::unique_ptr<PtyPair>, portCount>;
 
@@ -104,7 +108,7 @@ int plainReceive(Ports& ports, std::chrono::steady_clock::time_point end) {
 
 int componentReceive(Ports& ports, std::chrono::steady_clock::time_point end) {
     int lines = 0;
-    // As the gateway does: its sixteen ports share one relay.
+    // As the gateway does: its sixteen ports share one relay and hand on at each line end.
     CommNoticeRelay relay;
     std::array<std::unique_ptr<TZComm>, portCount> comms;
     for (int k = 0; k < portCount; ++k) {
@@ -112,6 +116,7 @@ int componentReceive(Ports& ports, std::chrono::steady_clock::time_point end) {
         comm = std::make_unique<TZComm>(&relay);
         comm->properties().Port = ports[static_cast<size_t>(k)]->path();
         comm->properties().BaudRate = 38400;
+        comm->setHandOn(TCommThread::HandOn{'\r'});
         QObject::connect(comm.get(), &TZComm::dataAvailable, [&lines](TZComm* sender) {
             const QByteArray text = sender->GetText();
             lines += countCrs(text.constData(), text.size());
@@ -155,11 +160,21 @@ void BM_SerialReceiveCpu(benchmark::State& state) {
     state.counters["plain_cpu_us_per_line"] = plainCpu / lines * 1e6;
     state.counters["component_cpu_us_per_line"] = componentCpu / lines * 1e6;
     state.counters["ratio_vs_plain_loop"] = componentCpu / plainCpu;
+    state.counters["goal_ratio"] = goalRatio;
+}
+
+double smallest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace
 
-BENCHMARK(BM_SerialReceiveCpu)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SerialReceiveCpu)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", smallest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "apps/gateway/commports.h"
 
+#include "apps/gateway/linesplitter.h"
 #include "apps/gateway/portslog.h"
 #include "shared/serial/commcodes.h"
 
@@ -8,6 +9,8 @@ CommPorts::CommPorts(const PortTable& table, CommNoticeRelay* relay) : m_count(t
         m_comms[k] = std::make_unique<TZComm>(relay);
         m_comms[k]->properties() = table.lineProperties(portAt(k));
         m_comms[k]->setSendWait(TZComm::untilWritten);
+        // The receive path works on whole lines: the end of one is what it waits for.
+        m_comms[k]->setHandOn(TCommThread::HandOn{LineSplitter::cr});
     }
 }
 

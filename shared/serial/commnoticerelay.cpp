@@ -2,21 +2,15 @@
 
 #include "shared/serial/zcomm.h"
 
-#include <algorithm>
-
-CommNoticeRelay::CommNoticeRelay(QObject* parent) : QObject(parent) {
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(holdTime);
-    connect(&m_hold, &QTimer::timeout, this, &CommNoticeRelay::deliver);
-}
+CommNoticeRelay::CommNoticeRelay(QObject* parent) : QObject(parent) {}
 
 void CommNoticeRelay::post(TZComm* port, uint64_t connection) {
     {
         const std::lock_guard lock(m_mutex);
         m_waiting.push_back({port, connection});
-        if (m_state != State::Idle)
-            return; // a delivery is on its way already
-        m_state = State::Posted;
+        if (m_wakeUpPosted)
+            return; // the owner has not taken the last batch yet: this notice goes with it
+        m_wakeUpPosted = true;
     }
     QMetaObject::invokeMethod(this, &CommNoticeRelay::deliver, Qt::QueuedConnection);
 }
@@ -31,13 +25,11 @@ void CommNoticeRelay::forget(const TZComm* port) {
 void CommNoticeRelay::deliver() {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_waiting.empty()) {
-            // Quiet for a whole hold: the next notice goes out at once again.
-            m_state = State::Idle;
-            return;
-        }
-        m_state = State::Holding;
-        m_delivering.swap(m_waiting);
+        // From here on a new notice wakes the owner again. A handler that runs a nested event
+        // loop delivers the rest of this batch from there, in order.
+        m_wakeUpPosted = false;
+        m_delivering.insert(m_delivering.end(), m_waiting.begin(), m_waiting.end());
+        m_waiting.clear();
     }
     // A handler may close or destroy another port of this batch, which forget()s it here.
     for (;;) {
@@ -45,11 +37,10 @@ void CommNoticeRelay::deliver() {
         {
             const std::lock_guard lock(m_mutex);
             if (m_delivering.empty())
-                break;
+                return;
             next = m_delivering.front();
             m_delivering.erase(m_delivering.begin());
         }
         next.port->MessageCOMM(next.connection);
     }
-    m_hold.start();
 }

@@ -1,27 +1,23 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 class TZComm;
 
-// Gathers the data notices of the ports that one thread owns into few wake-ups of that thread.
-// The first notice after a quiet spell is delivered at once; while lines keep coming, the
-// notices of all ports are delivered together once per holdTime. Sixteen busy lines then cost
-// the owner a few hundred wake-ups a second instead of one per arriving line, and no notice
-// waits longer than holdTime, which is short beside the time a line takes on the wire.
+// Gathers the data notices of the ports that one thread owns into few wake-ups of that thread,
+// without holding any notice back: the first notice wakes the owner at once, and every notice
+// that comes in before the owner gets to run goes out in that same wake-up. A notice that comes in
+// while the owner delivers wakes it once more, right after. A busy owner therefore wakes once per
+// batch of notices, and no notice waits longer than the owner's thread takes to get to it.
 //
 // Lives on the thread that owns the ports and must outlive them; ports post from their waiting
 // threads.
 class CommNoticeRelay : public QObject {
   public:
-    static constexpr std::chrono::milliseconds holdTime{3};
-
     explicit CommNoticeRelay(QObject* parent = nullptr);
 
     // Any thread: the port has a notice for its connection.
@@ -34,13 +30,11 @@ class CommNoticeRelay : public QObject {
         TZComm* port;
         uint64_t connection;
     };
-    enum class State { Idle, Posted, Holding };
 
     void deliver();
 
     std::mutex m_mutex;
     std::vector<Notice> m_waiting;
     std::vector<Notice> m_delivering;
-    State m_state = State::Idle;
-    QTimer m_hold;
+    bool m_wakeUpPosted = false;
 };

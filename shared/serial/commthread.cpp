@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,8 +36,9 @@ bool flushReachesFarEnd(int port) {
 
 } // namespace
 
-TCommThread::TCommThread(int port, std::function<void()> notify)
-    : m_port(port), m_notify(std::move(notify)), m_flushReachesFarEnd(flushReachesFarEnd(port)) {
+TCommThread::TCommThread(int port, std::function<void()> notify, std::optional<HandOn> handOn)
+    : m_port(port), m_notify(std::move(notify)), m_handOn(handOn),
+      m_flushReachesFarEnd(flushReachesFarEnd(port)) {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         m_wake[0] = m_wake[1] = -1;
 }
@@ -84,6 +84,7 @@ qsizetype TCommThread::take(char* buffer, qsizetype n) {
         m_queue.remove(0, count);
         renotify = !m_queue.isEmpty();
         m_dataNotice = renotify ? DataNotice::Posted : DataNotice::None;
+        m_heldUntil.reset();
         resume = std::exchange(m_full, false);
     }
     if (renotify)
@@ -99,6 +100,7 @@ void TCommThread::discard() {
         const std::lock_guard lock(m_mutex);
         m_queue.clear();
         m_dataNotice = DataNotice::None;
+        m_heldUntil.reset();
         resume = std::exchange(m_full, false);
     }
     if (resume)
@@ -118,12 +120,6 @@ void TCommThread::drainWake() {
     }
 }
 
-void TCommThread::gather() {
-    pollfd wakeOnly{m_wake[0], POLLIN, 0};
-    while (::poll(&wakeOnly, 1, static_cast<int>(gatherTime.count())) < 0 && errno == EINTR) {
-    }
-}
-
 qint64 TCommThread::readPort() {
     char bytes[8192];
     qsizetype room = 0;
@@ -137,18 +133,45 @@ qint64 TCommThread::readPort() {
         ::read(m_port, bytes, static_cast<size_t>(std::min<qsizetype>(room, sizeof bytes)));
     if (got <= 0)
         return got;
+    const bool handOn =
+        !m_handOn || std::memchr(bytes, m_handOn->character, static_cast<size_t>(got)) != nullptr;
     bool notify = false;
     {
         const std::lock_guard lock(m_mutex);
         m_queue.append(bytes, got);
-        notify = m_dataNotice == DataNotice::None;
-        if (notify)
-            m_dataNotice = DataNotice::Posted;
         m_full = m_queue.size() >= maxQueued;
+        if (m_dataNotice == DataNotice::None) {
+            // A full queue is told at once as well: only the owner can make room.
+            notify = handOn || m_full;
+            if (notify) {
+                m_dataNotice = DataNotice::Posted;
+                m_heldUntil.reset();
+            } else {
+                const auto now = Clock::now();
+                if (!m_heldUntil)
+                    m_heldUntil = now + m_handOn->quietTime;
+                m_gatherUntil = std::min(now + gatherTime, *m_heldUntil);
+            }
+        }
     }
     if (notify)
         m_notify();
     return got;
+}
+
+void TCommThread::releaseHeld() {
+    bool notify = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_heldUntil || Clock::now() < *m_heldUntil)
+            return;
+        m_heldUntil.reset();
+        notify = m_dataNotice == DataNotice::None && !m_queue.isEmpty();
+        if (notify)
+            m_dataNotice = DataNotice::Posted;
+    }
+    if (notify)
+        m_notify();
 }
 
 bool TCommThread::hasRoom() const {
@@ -257,12 +280,16 @@ bool TCommThread::sendLines(bool lineGone) {
     }
 }
 
-int TCommThread::sendTimeout() const {
-    if (!m_head.started || m_head.deadline == Clock::time_point::max())
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_head.deadline - Clock::now());
-    return static_cast<int>(
-        std::clamp<decltype(left.count())>(left.count(), 0, std::numeric_limits<int>::max()));
+TCommThread::Clock::time_point TCommThread::wakeBy(bool gathering) const {
+    Clock::time_point until = Clock::time_point::max();
+    if (m_head.started)
+        until = m_head.deadline;
+    if (gathering)
+        until = std::min(until, m_gatherUntil);
+    const std::lock_guard lock(m_mutex);
+    if (m_heldUntil)
+        until = std::min(until, *m_heldUntil);
+    return until;
 }
 
 void TCommThread::run() {
@@ -270,11 +297,21 @@ void TCommThread::run() {
     bool sending = sendLines(false);
     while (!isInterruptionRequested()) {
         // poll() skips an entry with a negative descriptor: while the receive queue is full and
-        // no line waits for the port, only a wake-up or a line's deadline ends the wait.
-        const bool armed = watching && hasRoom();
+        // no line waits for the port, only a wake-up, a line's deadline or the end of a quiet
+        // time ends the wait; while the line gathers, the port is not watched for input either.
+        const bool gathering = Clock::now() < m_gatherUntil;
+        const bool armed = watching && hasRoom() && !gathering;
         const auto events = static_cast<short>((armed ? POLLIN : 0) | (sending ? POLLOUT : 0));
         pollfd waits[2] = {{m_wake[0], POLLIN, 0}, {events != 0 ? m_port : -1, events, 0}};
-        if (::poll(waits, 2, sendTimeout()) < 0) {
+        const Clock::time_point by = wakeBy(gathering);
+        timespec left{};
+        if (by != Clock::time_point::max()) {
+            const auto ns = std::max<Clock::duration>(by - Clock::now(), Clock::duration::zero());
+            const auto s = std::chrono::duration_cast<std::chrono::seconds>(ns);
+            left.tv_sec = static_cast<time_t>(std::min<int64_t>(s.count(), 1'000'000'000));
+            left.tv_nsec = static_cast<long>((ns - s).count());
+        }
+        if (::ppoll(waits, 2, by != Clock::time_point::max() ? &left : nullptr, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             // Out of kernel memory: nothing more arrives through this thread, but closing the
@@ -284,8 +321,8 @@ void TCommThread::run() {
         if (waits[0].revents != 0)
             drainWake();
         const short revents = waits[1].revents;
-        if ((revents & POLLIN) && readPort() > 0 && !sending)
-            gather();
+        if (revents & POLLIN)
+            readPort();
         if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // After a hang-up (an unplugged adapter, a closed peer) poll() reports the handle
             // ready for ever: take what was left, then stop watching and wait to be ended.
@@ -293,6 +330,7 @@ void TCommThread::run() {
             }
             watching = false;
         }
+        releaseHeld();
         // A line that has gone away takes no more bytes: its lines fail at once rather than
         // each waiting out its deadline.
         sending = sendLines(!watching);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Names one line handed to TZComm::queueLine; a port counts its lines from 1 and never gives a
@@ -21,9 +22,16 @@ enum class LineId : quint64 {};
 // so a burst costs one notice and a slow owner never finds a pile of them waiting.
 //
 // Reading here rather than on the owner's thread is what keeps a busy line cheap: one wake-up
-// and one read per arrival, and the owner is free to gather several ports' notices into one of
-// its own wake-ups. The queue holds at most maxQueued bytes; beyond that the thread leaves the
-// port alone until the owner takes from it, so the driver's queue and its flow control take over.
+// and one read per arrival, and the owner is free to take several ports' notices in one of its
+// own wake-ups. Without a hand-on character, what arrives is read and told at once. With one,
+// the owner is told at once of a read that brings that character (the end of the line it waits
+// for); bytes without it are held back until the character comes or its quiet time has passed
+// since the first of them arrived, and meanwhile the thread reads only every gatherTime. A line
+// that comes one character at a time then wakes the owner about once, not once per character,
+// and a line that never ends, or binary data, still reaches the owner within the quiet time.
+// The queue holds at most maxQueued bytes;
+// beyond that the thread leaves the port alone until the owner takes from it, so the driver's
+// queue and its flow control take over.
 //
 // The thread also writes the port's send queue, so that a line held by flow control or by a
 // vanished adapter holds only this thread, never the owner that serves other ports. Lines go
@@ -43,14 +51,24 @@ class TCommThread : public QThread {
     // The send queue's bounds: a line beyond either one is refused.
     static constexpr qsizetype maxQueuedLines = 64;
     static constexpr qsizetype maxQueuedLineBytes = 64 * 1024;
-    // After a read the thread lets the line gather this long before it reads again. Ports that
-    // hand over every character by itself (a pseudo-terminal, a UART without FIFO) would
-    // otherwise wake the thread for each of them; at 38400 baud a character takes 0.26 ms, so
-    // this saves three wake-ups in four on a busy line. A line to send or a close ends the
-    // wait at once.
-    static constexpr std::chrono::milliseconds gatherTime{1};
+    // How long received bytes without the hand-on character wait at most before the owner is
+    // told of them, unless the owner says otherwise: short beside a line's time on the wire,
+    // long beside one character's (0.26 ms at 38400 baud).
+    static constexpr std::chrono::milliseconds defaultQuietTime{1};
+    // After a read whose bytes are held, the thread lets the line gather this long (never past
+    // the quiet time) before it reads again: a port that hands over every character by itself
+    // (a pseudo-terminal, a UART without FIFO) would otherwise wake the thread for each one.
+    // About a character and a half at 38400 baud: the line end waits a fifth of a millisecond
+    // on average, and the thread wakes half as often.
+    static constexpr std::chrono::microseconds gatherTime{400};
     // The allowance of a line that has no deadline.
     static constexpr std::chrono::milliseconds noDeadline = std::chrono::milliseconds::max();
+
+    // The character whose arrival is told at once, and how long bytes without it may wait.
+    struct HandOn {
+        char character;
+        std::chrono::milliseconds quietTime = defaultQuietTime;
+    };
 
     struct LineOutcome {
         LineId id;
@@ -59,7 +77,9 @@ class TCommThread : public QThread {
         qsizetype bytesOut;
     };
 
-    TCommThread(int port, std::function<void()> notify);
+    // Without `handOn` every read is told at once.
+    TCommThread(int port, std::function<void()> notify,
+                std::optional<HandOn> handOn = std::nullopt);
     ~TCommThread() override;
     TCommThread(const TCommThread&) = delete;
     TCommThread& operator=(const TCommThread&) = delete;
@@ -121,27 +141,34 @@ class TCommThread : public QThread {
     // One read of what the port holds into the queue; read()'s result, 0 when the queue is full.
     qint64 readPort();
     bool hasRoom() const;
+    // Tells the owner of held bytes whose quiet time has passed.
+    void releaseHeld();
+    // When poll() must return at the latest: the head line's deadline, the end of the held
+    // bytes' quiet time, the end of a gather; max() for none.
+    Clock::time_point wakeBy(bool gathering) const;
     void wake();
     void drainWake();
-    void gather();
 
     // Writes as much of the send queue as the port takes now; ends a line that passed its
     // deadline, and every line at once when `lineGone`. True while a line waits for the port.
     bool sendLines(bool lineGone);
     bool startHead();
     void finishHead(bool written);
-    // poll()'s timeout: until the head line's deadline, or none.
-    int sendTimeout() const;
 
     int m_port;
     std::function<void()> m_notify;
+    std::optional<HandOn> m_handOn;
     int m_wake[2] = {-1, -1};
     bool m_flushReachesFarEnd = false;
     HeadLine m_head;
+    // Until when the port is left to gather; this thread's own.
+    Clock::time_point m_gatherUntil{};
 
     mutable std::mutex m_mutex;
     QByteArray m_queue;
     DataNotice m_dataNotice = DataNotice::None;
+    // While queued bytes are held back from the owner: when they are told at the latest.
+    std::optional<Clock::time_point> m_heldUntil;
     bool m_full = false;
     std::deque<Outgoing> m_sendQueue;
     qsizetype m_sendBytes = 0;

@@ -75,13 +75,16 @@ int TZComm::OpenConnection() {
     m_lineErrors.reset(m_fd);
 
     const uint64_t connection = ++m_connection;
-    m_thread = std::make_unique<TCommThread>(m_fd, [this, connection] {
-        if (m_relay)
-            m_relay->post(this, connection);
-        else
-            QMetaObject::invokeMethod(
-                this, [this, connection] { MessageCOMM(connection); }, Qt::QueuedConnection);
-    });
+    m_thread = std::make_unique<TCommThread>(
+        m_fd,
+        [this, connection] {
+            if (m_relay)
+                m_relay->post(this, connection);
+            else
+                QMetaObject::invokeMethod(
+                    this, [this, connection] { MessageCOMM(connection); }, Qt::QueuedConnection);
+        },
+        m_handOn);
     if (m_thread->isReady())
         m_thread->start(QThread::LowPriority);
     if (!m_thread->isRunning()) {

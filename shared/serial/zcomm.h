@@ -21,8 +21,12 @@
 // Notices: dataAvailable comes at most once until the port has been read (ReadComm, GetText or
 // a purge of the receive queue). A handler that leaves the port unread gets no further notice
 // until someone reads it, which keeps a notice pending for every port rather than a flood. The
-// ports of one owner may share a CommNoticeRelay, which gathers their notices into few wake-ups
-// of the owner's thread; without one, each notice is posted on its own.
+// ports of one owner may share a CommNoticeRelay, which hands the notices that come in together
+// to the owner's thread in one wake-up, without holding any back; without one, each notice is
+// posted on its own. An owner that waits for whole lines names their last character with
+// setHandOnChar: the notice then comes as soon as that character has arrived, while the bytes
+// before it gather for up to a quiet time, so that a line arriving one character at
+// a time costs the owner one wake-up rather than one per character.
 //
 // Sending: WriteComm and SetText wait until the driver has taken the text, up to their
 // deadline, for callers that want to wait on a single port. An owner serving several ports
@@ -112,6 +116,10 @@ class TZComm : public QObject {
     // untilWritten. Lines take the value they are queued with.
     std::chrono::milliseconds sendWait() const { return m_sendWait; }
     void setSendWait(std::chrono::milliseconds wait) { m_sendWait = wait; }
+    // The character whose arrival is told at once, and how long bytes without it wait at most;
+    // none (the default) tells every arrival at once. Taken at OpenConnection.
+    std::optional<TCommThread::HandOn> handOn() const { return m_handOn; }
+    void setHandOn(std::optional<TCommThread::HandOn> handOn) { m_handOn = handOn; }
 
     // Test hook: adds line errors as if the driver had counted them.
     void injectLineErrors(uint32_t errors);
@@ -141,6 +149,7 @@ class TZComm : public QObject {
     uint64_t m_connection = 0;
     std::unique_ptr<TCommThread> m_thread;
     std::chrono::milliseconds m_sendWait = writeWait;
+    std::optional<TCommThread::HandOn> m_handOn;
     quint64 m_lastLineId = 0;
     LineErrors m_lineErrors;
     FailureRun m_unsentLines;

@@ -138,4 +138,19 @@ TEST_F(PortTableFromSettings, CommPortsOpenAndCloseTheLineOfTheTable) {
     EXPECT_FALSE(ports.openport(portAt(1)));
 }
 
+// The receive path waits for whole lines: each line's end reaches it at once, and the characters
+// before the end are gathered rather than told one by one.
+TEST_F(PortTableFromSettings, CommPortsHandOnTheirLinesAtTheLineEnd) {
+    PtyPair line;
+    const PortTable table = build({{6, 5}, {7, 6}}, "COM5=" + line.path() + "\r\n");
+    CommPorts ports(table);
+    ASSERT_EQ(ports.count(), 2);
+    for (int k = 0; k < ports.count(); ++k) {
+        const std::optional<TCommThread::HandOn> handOn = ports.comm(portAt(k)).handOn();
+        ASSERT_TRUE(handOn.has_value());
+        EXPECT_EQ(handOn->character, '\r');
+        EXPECT_EQ(handOn->quietTime, TCommThread::defaultQuietTime);
+    }
+}
+
 } // namespace

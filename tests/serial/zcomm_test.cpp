@@ -248,6 +248,46 @@ TEST_F(ZCommTest, ABurstIsOneNoticeAndIsReadWhole) {
     EXPECT_EQ(received, burst);
 }
 
+// A line that comes in pieces reaches an owner waiting for its end in one notice, once the end
+// has come; the quiet time here is far longer than the test, so only the end can release it.
+TEST_F(ZCommTest, TheLineEndIsHandedOnAtOnceWithEverythingBeforeIt) {
+    comm.setHandOn(TCommThread::HandOn{'\r', std::chrono::hours(1)});
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    const QByteArray pieces[] = {"0BFC05", "46010203", "99595905"};
+    QByteArray line;
+    for (const QByteArray& piece : pieces) {
+        ASSERT_TRUE(pty.send(piece));
+        line += piece;
+        ASSERT_TRUE(waitQueued(comm, line.size()));
+    }
+    settle();
+    EXPECT_EQ(notices, 0) << "no notice before the line end";
+
+    ASSERT_TRUE(pty.send("\r0B"));
+    EXPECT_TRUE(processUntil([this] { return notices > 0; }));
+    settle();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(received, line + "\r0B") << "what came with the end goes with it";
+}
+
+// Bytes that never bring the hand-on character (a line cut short, binary data) still reach the
+// owner, once the quiet time has passed, in order and whole; each read of the owner starts a new
+// wait for the end.
+TEST_F(ZCommTest, BytesWithoutTheLineEndAreHandedOnAfterTheQuietTime) {
+    comm.setHandOn(TCommThread::HandOn{'\r'});
+    ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
+    const QByteArray sent[] = {"0BFC05", QByteArray("\x00\x01\xfe\xff", 4), "46\r"};
+    QByteArray expected;
+    for (const QByteArray& bytes : sent) {
+        ASSERT_TRUE(pty.send(bytes));
+        expected += bytes;
+        EXPECT_TRUE(processUntil([&] { return received == expected; })) << bytes.toHex().data();
+    }
+    settle();
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(notices, 3);
+}
+
 TEST_F(ZCommTest, AHandlerThatReadsInPiecesIsNoticedUntilAllIsRead) {
     comm.properties().MaxReadLength = 4;
     ASSERT_EQ(comm.OpenConnection(), comm::Succeeded);
@@ -454,6 +494,43 @@ TEST_F(CommNoticeRelayTest, PortsSharingARelayEachGetTheirOwnNotices) {
             expected += QByteArray::number(k) + QByteArray::number(round) + '\r';
         EXPECT_EQ(received[k], expected) << "port " << k;
     }
+}
+
+// A notice that comes in while the owner delivers others is not held back for a later wake-up:
+// the owner's next pass through its events delivers it, however soon that pass comes.
+TEST_F(CommNoticeRelayTest, ANoticeThatComesDuringADeliveryGoesOutInTheNextPass) {
+    CommNoticeRelay relay;
+    PtyPair ptys[2];
+    TZComm ports[2] = {TZComm(&relay), TZComm(&relay)};
+    QByteArray received[2];
+    for (int k = 0; k < 2; ++k) {
+        ports[k].properties() = gatewayLine(ptys[k].path(), false);
+        QObject::connect(&ports[k], &TZComm::dataAvailable, [&, k](TZComm* sender) {
+            received[k] += sender->GetText();
+            if (k == 1)
+                return;
+            // The second port's text arrives, and its waiting thread posts its notice, while
+            // this delivery is still under way.
+            ASSERT_TRUE(ptys[1].send("b\r"));
+            ASSERT_TRUE(waitQueued(ports[1], 2));
+            QThread::msleep(50);
+        });
+        ASSERT_EQ(ports[k].OpenConnection(), comm::Succeeded);
+    }
+    ASSERT_TRUE(ptys[0].send("a\r"));
+    ASSERT_TRUE(waitQueued(ports[0], 2));
+    // Pass by pass, so that nothing after the first delivery runs yet; the bound only keeps a
+    // failing test from hanging.
+    const auto bound = std::chrono::steady_clock::now() + 5s;
+    while (received[0].isEmpty() && std::chrono::steady_clock::now() < bound)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(received[0], "a\r");
+    ASSERT_TRUE(received[1].isEmpty());
+
+    // Passes that handle what is due and never wait for more.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(received[1], "b\r");
 }
 
 // Notices of several ports go out together; a handler that closes another port of the same
