@@ -3,7 +3,8 @@
 // pread each) in the same run. Four zones run transports side by side in the order a plant
 // reports them: start, TAN, the sending station's report, completion and the operator's confirm;
 // each transport appends two records and rewrites one twice. The goal is a tick under 10 ms, a
-// twentieth of the 200-ms tick.
+// twentieth of the 200-ms tick; the times of the ticks and of the plain reads are printed as the
+// lowest and the median over the ticks.
 #include "apps/main/eventscan.h"
 #include "apps/main/eventtable.h"
 #include "bench/benchmarkmain.h"
@@ -23,8 +24,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,11 +140,35 @@ class Plant {
     int m_tick = 0;
 };
 
+// The milliseconds each run of pass took, beside what it returns.
+template <typename Pass> auto timedInto(std::vector<double>& ms, Pass pass) {
+    return [&ms, pass] {
+        const auto start = std::chrono::steady_clock::now();
+        const int count = pass();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        return count;
+    };
+}
+
+void putMinAndMedian(benchmark::State& state, const std::string& name, std::vector<double> ms) {
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters[name + "_ms_min"] = ms.front();
+    state.counters[name + "_ms_median"] = ms[ms.size() / 2];
+}
+
 void BM_EventScanTick(benchmark::State& state) {
     Plant plant;
-    runSideBySide(
-        state, "events", "plain", tickEvents, [&] { return plant.plainRead(); },
-        [&] { return plant.tick(); });
+    std::vector<double> plainMs;
+    std::vector<double> tickMs;
+    runSideBySide(state, "events", "plain", tickEvents,
+                  timedInto(plainMs, [&] { return plant.plainRead(); }),
+                  timedInto(tickMs, [&] { return plant.tick(); }));
+    putMinAndMedian(state, "plain", plainMs);
+    putMinAndMedian(state, "tick", tickMs);
     state.counters["goal_tick_ms"] = tickGoalMs;
     if (!plant.historyWhole())
         state.SkipWithError("the history does not hold every transport");

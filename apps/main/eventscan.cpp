@@ -118,7 +118,7 @@ void TEventScan::start() {
                    .arg(static_cast<int>(read));
         return;
     }
-    m_history.relinkLast(last);
+    m_history.relinkTail();
     // A transport that the start-up repair closed stays closed: no later completion of its
     // zone may rewrite its end.
     if ((last.flags & transportFlagOpen) != 0 && (last.flags & transportFlagClosed) == 0)

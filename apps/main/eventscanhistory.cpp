@@ -34,6 +34,7 @@ bool EventScanHistory::lock() {
         return false;
     }
     m_access.holdhistory();
+    m_access.beginbatch();
     // Rewrites that did not land wait from an earlier lock; others may have confirmed their
     // records since.
     for (auto& [offset, entry] : m_known)
@@ -43,7 +44,10 @@ bool EventScanHistory::lock() {
 }
 
 void EventScanHistory::unlock() {
-    flush();
+    // What did not land in this lock is tried again at the next, not twice in one.
+    if (m_lock && !m_failedInLock)
+        flush();
+    m_failedInLock = false;
     m_access.releasehistory();
     m_lock.reset();
     std::erase_if(m_known, [](const auto& entry) { return entry.second.order == 0; });
@@ -106,8 +110,10 @@ std::optional<HistoryOffset> EventScanHistory::findTAN(Tan tan) const {
 
 bool EventScanHistory::append(transport& t) {
     // Appended before the writes waiting, the record would name an event whose predecessors'
-    // changes are not on file.
-    if (!flush()) {
+    // changes are not on file. Under the lock the batch keeps its records until the rewrites are
+    // written; a batch that is full is written here, as at the end of the lock.
+    const bool flushFirst = !m_lock || m_access.batchrecords() + 1 >= TZVFahrt::batchRecordLimit;
+    if (flushFirst && !flush()) {
         m_appendOwed = true;
         return false;
     }
@@ -119,6 +125,7 @@ bool EventScanHistory::append(transport& t) {
         return false;
     }
     m_appendOwed = false;
+    m_lastAppended = t;
     keep(t);
     if (t.prevlink != t.ownoffset) {
         if (m_access.failedrelinks() != relinksFailed) {
@@ -126,10 +133,12 @@ bool EventScanHistory::append(transport& t) {
             failed("link", t, ZvResult::Refused);
             return true;
         }
-        // The earlier record of the TAN now links to it on file.
-        m_known.erase(t.prevlink);
+        // The earlier record of the TAN links to it now, or once the batch is written.
+        if (const auto earlier = m_known.find(t.prevlink); earlier != m_known.end())
+            earlier->second.record.nextlink = t.ownoffset;
     }
-    landed();
+    if (!m_lock)
+        landed();
     return true;
 }
 
@@ -148,22 +157,30 @@ void EventScanHistory::rewrite(transport& t) {
 bool EventScanHistory::flush() {
     if (m_owedLink && !takeOwedLink())
         return false;
-    bool wrote = false;
-    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
-        const auto [offset, order] = m_waiting[i];
+    std::vector<transport> records;
+    for (const auto& [offset, order] : m_waiting) {
         const auto found = m_known.find(offset);
-        if (found == m_known.end() || found->second.order != order)
-            continue;
-        if (!write(found->second.record)) {
-            m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        if (found != m_known.end() && found->second.order == order)
+            records.push_back(found->second.record);
+    }
+    // The rewrites first: the records the batch appends name events after theirs.
+    if (!records.empty()) {
+        const ZvResult result = m_access.edittransports(records);
+        if (result != ZvResult::Done) {
+            failed("rewrite", records.front(), result);
             return false;
         }
-        found->second.order = 0;
-        wrote = true;
+        for (const transport& t : records)
+            m_known[t.ownoffset].order = 0;
     }
     m_waiting.clear();
+    const bool batched = m_access.batchwaiting();
+    if (const ZvResult result = m_access.writebatch(); result != ZvResult::Done) {
+        failed("append", m_lastAppended, result);
+        return false;
+    }
     // An event whose append failed has yet to be handled again; its append tells.
-    if (wrote && !m_appendOwed)
+    if ((batched || !records.empty()) && !m_appendOwed)
         landed();
     return true;
 }
@@ -188,16 +205,9 @@ bool EventScanHistory::takeOwedLink() {
     return true;
 }
 
-bool EventScanHistory::write(const transport& t) {
-    const ZvResult result = m_access.edittransport(t);
-    if (result == ZvResult::Done)
-        return true;
-    failed("rewrite", t, result);
-    return false;
-}
-
 void EventScanHistory::failed(const char* what, const transport& t, ZvResult result) {
     ++m_counts.failedWrites;
+    m_failedInLock = m_lock.has_value();
     if (!m_run.fail(FailureRun::Clock::now()))
         return;
     if (m_run.failures() == 1) {
@@ -228,23 +238,17 @@ void EventScanHistory::landed() {
                .arg(m_run.failures());
 }
 
-void EventScanHistory::relinkLast(const transport& last) {
-    if (last.prevlink == last.ownoffset)
+void EventScanHistory::relinkTail() {
+    const int changed = m_access.relinktail();
+    if (changed == 0)
         return;
-    transport previous;
-    if (m_access.readtransport(previous, FahrtReadMode::AtOffset, HistoryOffset{last.prevlink}) !=
-            ZvResult::Done ||
-        previous.tan != last.tan || previous.nextlink != 0)
-        return;
-    previous.nextlink = last.ownoffset;
-    if (m_access.edittransport(previous) != ZvResult::Done)
-        return;
-    ++m_counts.relinked;
+    if (changed > 0)
+        m_counts.relinked += static_cast<uint64_t>(changed);
     qCWarning(eventScanCategory).noquote()
-        << QStringLiteral("%1: record at %2 given the link to the next record of TAN %3 at %4, "
-                          "which a crash had kept from it")
-               .arg(m_access.path())
-               .arg(previous.ownoffset)
-               .arg(last.tan)
-               .arg(last.ownoffset);
+        << (changed < 0 ? QStringLiteral("%1: the links of the last records cannot be checked")
+                              .arg(m_access.path())
+                        : QStringLiteral("%1: %2 link(s) of the last records set or cleared, "
+                                         "which a crash had left missing or dangling")
+                              .arg(m_access.path())
+                              .arg(changed));
 }

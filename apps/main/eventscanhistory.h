@@ -29,19 +29,32 @@ struct HistoryWriteCounts {
 // record of the same TAN (a follow-up appended meanwhile).
 //
 // While the lock is held no one else writes the history, so the records read or written under
-// it are kept and read again from memory, and rewrites wait there: a record changed by several
-// events of a tick is written once. The rewrites waiting reach the file in the order of the
-// events that last changed them, before the next append and before the lock is given back, so
-// the file never holds a record written for an event without every change made by the events
-// before it (a restart takes up the events after the newest record's event).
+// it are kept and read again from memory, and the writes of the tick wait there: a record changed
+// by several events of a tick is written once, and the records the tick appends go to the end of
+// the file together (TZVFahrt::beginbatch). At the end of the lock (or when the batch is full)
+// they reach the file in this order:
+// 1. the rewrites of records that were on file before, neighbours in one transfer;
+// 2. every record the tick appended, in one transfer, each whole with its links as far as they
+//    lead to records of the same transfer;
+// 3. the link of each earlier record to the first record of its TAN that the tick appended.
+// A restart takes up the events after the newest record's event. Whatever of the three a kill
+// leaves undone, every change of the events before that record is on file (the rewrites went
+// first, and a record appended carries every change the tick made to it), and the start-up
+// repair cuts a torn last record and sets the links of step 3 again from the previous links of
+// the records appended (TZVFahrt::relinktail); what a kill left of the tick after the newest
+// whole record is made again from its events. Other programs reading the file meanwhile see
+// records appear at its end whole (they read up to its size in whole records) and no link to a
+// record that is not yet there but within the one transfer of step 2.
 //
-// A write that does not land (a full disk, a broken share) is kept, not dropped: a rewrite stays
-// waiting with the ones after it, a link that an append could not give the earlier record of its
-// TAN waits as a rewrite of that record, and no append is made until every write waiting has
-// landed. The caller handles no further event until then, and handles the event whose append
-// failed again (its earlier writes landed or wait, so the second time writes only what is
-// left). The log tells when writes start failing, how many failed each minute, and when they
-// land again after how long.
+// A write that does not land (a full disk, a broken share) is kept, not dropped: rewrites stay
+// waiting, and the batch keeps what did not land of its records and links for the next try,
+// which comes before any further event is handled. Each try writes the rewrites waiting first.
+// Without the lock an append lands at once, after the rewrites waiting; a link that it could not
+// give the earlier record of its TAN then waits as a rewrite of that record, and no append is
+// made until every write waiting has landed. An append that cannot be made (the history cannot
+// be opened) makes the caller handle its event again (its earlier writes landed or wait, so the
+// second time writes only what is left). The log tells when writes start failing, how many failed
+// each minute, and when they land again after how long.
 class EventScanHistory {
   public:
     EventScanHistory(TransportAccess& access, int lockTimeoutMs);
@@ -57,20 +70,21 @@ class EventScanHistory {
     ZvResult read(transport& t, FahrtReadMode mode, HistoryOffset offset = HistoryOffset{0});
     std::optional<HistoryOffset> findTAN(Tan tan) const;
 
-    // Appends t as the newest record of its TAN; t then carries its own offset, TAN and links.
-    // False when it was not appended: it, or a write waiting before it, did not land; t is then
-    // unchanged and appendOwed() tells until an append lands.
+    // Appends t as the newest record of its TAN (under the lock into the batch, which reaches
+    // the file at the end of the lock); t then carries its own offset, TAN and links. False when
+    // it was not appended: it could not be, or a write waiting before it did not land; t is then
+    // unchanged and appendOwed() tells until an append is made.
     bool append(transport& t);
     // Rewrites t at its own offset, before the next append or the end of the lock. t takes the
     // confirmation bits and the next link that the file holds for it.
     void rewrite(transport& t);
-    // Writes the rewrites waiting in order; false at the first that does not land, which stays
-    // waiting with every one after it.
+    // Writes the rewrites waiting, then what the batch keeps; false when not all of it landed:
+    // the rest stays waiting.
     bool flush();
-    // After a crash between the two writes of an append the record before `last` in its TAN's
-    // chain may lack the link to it; gives it that link. Only the newest record can be caught
-    // so, since one writer appends.
-    void relinkLast(const transport& last);
+    // After a crash in the middle of a tick's writes, earlier records may lack the links to the
+    // records appended after them, and records may link past the end; sets and clears those
+    // links over the last records (TZVFahrt::relinktail).
+    void relinkTail();
 
     // A write did not land and has not since: no further event may be handled.
     bool failing() const { return m_run.failing(); }
@@ -100,7 +114,6 @@ class EventScanHistory {
     // Takes into t what other writers put on file in its record.
     void mergeOnFile(transport& t);
     bool takeOwedLink();
-    bool write(const transport& t);
     void failed(const char* what, const transport& t, ZvResult result);
     void landed();
 
@@ -112,6 +125,8 @@ class EventScanHistory {
     std::vector<std::pair<uint32_t, uint64_t>> m_waiting;
     uint64_t m_order = 0;
     std::optional<OwedLink> m_owedLink;
+    transport m_lastAppended{}; // named when the batch's records do not land
+    bool m_failedInLock = false;
     bool m_appendOwed = false;
     FailureRun m_run;
     HistoryWriteCounts m_counts;

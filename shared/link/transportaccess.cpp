@@ -82,6 +82,36 @@ void TransportAccess::releasehistory() {
     m_history.releasefile();
 }
 
+void TransportAccess::beginbatch() {
+    const std::lock_guard lock(m_mutex);
+    m_history.beginbatch();
+}
+
+int64_t TransportAccess::batchrecords() const {
+    const std::lock_guard lock(m_mutex);
+    return m_history.batchrecords();
+}
+
+bool TransportAccess::batchwaiting() const {
+    const std::lock_guard lock(m_mutex);
+    return m_history.batchwaiting();
+}
+
+ZvResult TransportAccess::writebatch() {
+    const std::lock_guard lock(m_mutex);
+    return m_history.writebatch();
+}
+
+ZvResult TransportAccess::edittransports(const std::vector<transport>& records) {
+    const std::lock_guard lock(m_mutex);
+    return m_history.editfahrts(records);
+}
+
+int TransportAccess::relinktail() {
+    const std::lock_guard lock(m_mutex);
+    return m_history.relinktail();
+}
+
 HistoryOffset TransportAccess::searchTANindex(Tan tan, HistoryOffset offset) {
     const std::lock_guard lock(m_mutex);
     return m_history.searchTANindex(tan, offset);
@@ -97,6 +127,15 @@ ZvResult TransportAccess::repairjobhist() {
     const ZvResult cut = repairHistoryTail(m_path);
     if (cut != ZvResult::Done)
         return cut;
+    if (const int relinked = m_history.relinktail(); relinked != 0)
+        qCWarning(lcLinkRecords).noquote()
+            << (relinked < 0 ? QStringLiteral("%1: the links of the last records cannot be "
+                                              "checked or set")
+                                   .arg(m_path)
+                             : QStringLiteral("%1: %2 link(s) of the last records set or cleared "
+                                              "as their previous links say, after a crash")
+                                   .arg(m_path)
+                                   .arg(relinked));
     closeOpenTransports();
     return ZvResult::Done;
 }

@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The plant link's way into the transport history: the master file in the shared data folder for
 // a writer (the main program, and the history viewer on the online PC), the PC's copy in the
@@ -51,6 +52,17 @@ class TransportAccess {
     // While the caller holds the history lock: see TZVFahrt::holdfile.
     void holdhistory();
     void releasehistory();
+    // Appends and rewrites gathered and written with few transfers, in an order that a kill
+    // cannot leave unrepairable: see TZVFahrt::beginbatch.
+    void beginbatch();
+    int64_t batchrecords() const;
+    bool batchwaiting() const;
+    ZvResult writebatch();
+    // Rewrites several records, neighbours in one transfer (TZVFahrt::editfahrts).
+    ZvResult edittransports(const std::vector<transport>& records);
+    // The links a killed batch may have left missing or dangling, set or cleared: the number
+    // changed, -1 when the history could not be read or written (TZVFahrt::relinktail).
+    int relinktail();
 
     // Records offset as the latest record of tan; returns the previous latest, or offset itself
     // when tan is new to the table. TAN 0 is never kept.
@@ -60,7 +72,8 @@ class TransportAccess {
 
     // The main program's check of the master file at its start: a history left on a torn or
     // damaged record by a crash is cut back to its last sound record (built beside it and renamed
-    // over it), then every transport left open is closed and the TAN table is filled. Done, also
+    // over it), the links of its last records are set as their previous links say (relinktail),
+    // then every transport left open is closed and the TAN table is filled. Done, also
     // for an empty history; NotOpen when it cannot be opened; Refused when the shortened file
     // cannot be built (nothing is closed then).
     ZvResult repairjobhist();

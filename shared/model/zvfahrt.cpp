@@ -6,7 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -201,8 +203,112 @@ ZvResult TZVFahrt::initTANindex(const std::function<void(const transport&)>& eac
 }
 
 bool TZVFahrt::linkedRecord(uint32_t offset, uint32_t tan, transport& record) const {
-    return offset % recordSize == 0 && m_writer.readAt(offset, &record, recordSize) == recordSize &&
-           record.ownoffset == offset && record.tan == tan;
+    if (offset % recordSize != 0)
+        return false;
+    if (const int64_t kept = keptIndex(offset); kept >= 0)
+        record = m_batch.records[static_cast<size_t>(kept)];
+    else if (m_writer.readAt(offset, &record, recordSize) != recordSize)
+        return false;
+    else if (const std::optional<uint32_t> link = comingLink(offset))
+        record.nextlink = *link;
+    return record.ownoffset == offset && record.tan == tan;
+}
+
+int64_t TZVFahrt::keptIndex(int64_t offset) const {
+    const int64_t index = (offset - m_batch.start) / recordSize;
+    if (offset < m_batch.start || (offset - m_batch.start) % recordSize != 0 ||
+        index >= batchrecords())
+        return -1;
+    return index;
+}
+
+std::optional<uint32_t> TZVFahrt::comingLink(int64_t offset) const {
+    const auto found = m_batch.links.find(static_cast<uint32_t>(offset));
+    if (found == m_batch.links.end())
+        return std::nullopt;
+    return found->second.to;
+}
+
+void TZVFahrt::beginbatch() { m_batch.open = true; }
+
+ZvResult TZVFahrt::writebatch() {
+    if (!batchwaiting()) {
+        m_batch.open = false;
+        return ZvResult::Done;
+    }
+    if (openWriter(RecordFile::Access::Create) != ZvResult::Done)
+        return ZvResult::NotOpen;
+    if (!m_batch.records.empty()) {
+        const int64_t bytes = batchrecords() * recordSize;
+        if (!m_writer.writeAt(m_batch.start, m_batch.records.data(), bytes)) {
+            // A part that landed would end in a torn record; the next try writes all of it.
+            m_writer.truncate(m_batch.start);
+            m_heldSize = -1;
+            return ZvResult::Refused;
+        }
+        if (m_held)
+            m_heldSize = m_batch.start + bytes;
+        m_batch.records.clear();
+    }
+    // Only the link field is written: other programs edit the flags of the same record in place.
+    while (!m_batch.links.empty()) {
+        const auto& [from, link] = *m_batch.links.begin();
+        if (!m_writer.writeAt(int64_t{from} + int64_t{offsetof(transport, nextlink)}, &link.to,
+                              sizeof link.to))
+            return ZvResult::Refused;
+        m_batch.links.erase(m_batch.links.begin());
+    }
+    m_batch.open = false;
+    return ZvResult::Done;
+}
+
+int TZVFahrt::relinktail() {
+    if (openWriter(RecordFile::Access::ReadWrite) != ZvResult::Done)
+        return -1;
+    const int64_t size = writerSize();
+    if (size < 0)
+        return -1;
+    const int64_t end = size / recordSize * recordSize;
+    const int64_t from = std::max<int64_t>(0, end - batchRecordLimit * recordSize);
+    std::vector<transport> tail(static_cast<size_t>((end - from) / recordSize));
+    if (m_writer.readAt(from, tail.data(), end - from) != end - from)
+        return -1;
+    int changed = 0;
+    const auto setLink = [&](transport& record, uint32_t to) {
+        if (!m_writer.writeAt(int64_t{record.ownoffset} + int64_t{offsetof(transport, nextlink)},
+                              &to, sizeof to))
+            return false;
+        record.nextlink = to;
+        ++changed;
+        return true;
+    };
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const transport& record = tail[i];
+        const int64_t pos = from + static_cast<int64_t>(i) * recordSize;
+        const uint32_t prev = record.prevlink;
+        if (record.ownoffset != pos || prev >= record.ownoffset || prev % recordSize != 0)
+            continue;
+        transport outside;
+        transport* previous = &outside;
+        if (prev >= from)
+            previous = &tail[static_cast<size_t>((prev - from) / recordSize)];
+        else if (m_writer.readAt(prev, &outside, recordSize) != recordSize)
+            return -1;
+        // A record that links to another record on file keeps that link.
+        if (previous->ownoffset != prev || previous->tan != record.tan ||
+            previous->nextlink == record.ownoffset ||
+            (previous->nextlink != 0 && previous->nextlink < end))
+            continue;
+        if (!setLink(*previous, record.ownoffset))
+            return -1;
+    }
+    for (size_t i = 0; i < tail.size(); ++i) {
+        transport& record = tail[i];
+        if (record.ownoffset == from + static_cast<int64_t>(i) * recordSize &&
+            record.nextlink >= end && !setLink(record, 0))
+            return -1;
+    }
+    return changed;
 }
 
 // The latest record of the transport with a made-up TAN whose record lies at from, following the
@@ -227,14 +333,18 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     // The index describes the file it was read from: none when the history was missing at init,
     // or one that another program has since replaced.
     if (m_writer.identity() != m_indexIdentity) {
+        // The offsets a batch gave belong to the file it was begun on.
+        if (batchwaiting())
+            return ZvResult::Refused;
         clearIndex();
         initTANindex();
     }
-    const int64_t size = writerSize();
+    // A torn record left at the end by a crash is overwritten, so that the file stays on the
+    // record grid; a batch's records follow the ones it keeps already.
+    const int64_t size =
+        m_batch.records.empty() ? writerSize() : m_batch.start + batchrecords() * recordSize;
     if (size < 0)
         return ZvResult::Refused;
-    // A torn record left at the end by a crash is overwritten, so that the file stays on the
-    // record grid.
     const int64_t end = size / recordSize * recordSize;
     const bool zeroRecord = m_options.zeroRecordFirst && end == 0;
     const int64_t own = zeroRecord ? recordSize : end;
@@ -270,6 +380,29 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     }
     record.prevlink = chained ? previous.ownoffset : record.ownoffset;
 
+    if (m_batch.open) {
+        if (batchrecords() >= batchRecordLimit)
+            return ZvResult::Refused;
+        if (m_batch.records.empty())
+            m_batch.start = end;
+        if (zeroRecord)
+            m_batch.records.push_back(transport{});
+        m_batch.records.push_back(record);
+        if (slot >= 0)
+            m_index[slot].offset = record.ownoffset;
+        else if (plantTan)
+            remember(record.tan, record.ownoffset);
+        if (chained) {
+            if (const int64_t kept = keptIndex(previous.ownoffset); kept >= 0)
+                m_batch.records[static_cast<size_t>(kept)].nextlink = record.ownoffset;
+            else
+                m_batch.links.insert_or_assign(previous.ownoffset,
+                                               ComingLink{record.ownoffset, previous.nextlink});
+        }
+        t = record;
+        return ZvResult::Done;
+    }
+
     // The zero record and the first transport go in one transfer, so a failure leaves neither.
     const std::array<transport, 2> out{transport{}, record};
     const transport* first = zeroRecord ? &out[0] : &out[1];
@@ -302,22 +435,51 @@ ZvResult TZVFahrt::writefahrt(transport& t) {
     return ZvResult::Done;
 }
 
-ZvResult TZVFahrt::editfahrt(const transport& t) {
+ZvResult TZVFahrt::editfahrt(const transport& t) { return editfahrts({t}); }
+
+ZvResult TZVFahrt::editfahrts(std::vector<transport> records) {
     if (openWriter(RecordFile::Access::ReadWrite) != ZvResult::Done)
         return ZvResult::NotOpen;
-    const int64_t pos = t.ownoffset;
     const int64_t size = writerSize();
+    if (size < 0)
+        return ZvResult::Refused;
     // Off the record grid or past the end, the bytes would land across other records.
-    if (pos % recordSize != 0 || size < 0 || pos > size)
-        return ZvResult::Refused;
-    if (!m_writer.writeAt(pos, &t, recordSize)) {
-        if (pos == size)
-            m_writer.truncate(size);
-        m_heldSize = -1;
-        return ZvResult::Refused;
+    for (const transport& t : records)
+        if (t.ownoffset % recordSize != 0 || (t.ownoffset > size && keptIndex(t.ownoffset) < 0))
+            return ZvResult::Refused;
+    // By offset, the latest of several rewrites of one record only.
+    std::map<uint32_t, transport> onFile;
+    for (const transport& t : records) {
+        if (const int64_t kept = keptIndex(t.ownoffset); kept >= 0) {
+            transport& record = m_batch.records[static_cast<size_t>(kept)];
+            const uint32_t prevlink = record.prevlink;
+            const uint32_t nextlink = record.nextlink;
+            record = t;
+            record.prevlink = prevlink;
+            record.nextlink = nextlink;
+            continue;
+        }
+        transport& record = onFile.insert_or_assign(t.ownoffset, t).first->second;
+        // The link to a kept record reaches the file after it.
+        if (const auto link = m_batch.links.find(t.ownoffset); link != m_batch.links.end())
+            record.nextlink = link->second.onFile;
     }
-    if (m_held)
-        m_heldSize = std::max(size, pos + int64_t{recordSize});
+    std::vector<transport> run;
+    for (auto at = onFile.begin(); at != onFile.end();) {
+        const int64_t pos = at->first;
+        run.clear();
+        for (; at != onFile.end() && at->first == pos + int64_t{recordSize} * std::ssize(run); ++at)
+            run.push_back(at->second);
+        const int64_t bytes = std::ssize(run) * recordSize;
+        if (!m_writer.writeAt(pos, run.data(), bytes)) {
+            if (pos + bytes > size)
+                m_writer.truncate(size);
+            m_heldSize = -1;
+            return ZvResult::Refused;
+        }
+        if (m_held)
+            m_heldSize = std::max(writerSize(), pos + bytes);
+    }
     return ZvResult::Done;
 }
 
@@ -337,6 +499,8 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
         // No record starts off the grid; the cursors stay where the last good read left them.
         if (pos % recordSize != 0)
             return ZvResult::Refused;
+        if (const int64_t kept = keptIndex(pos); kept >= 0)
+            return batchedRead(t, m_batch.records[static_cast<size_t>(kept)]);
         m_reader.reopenIfReplaced();
         int64_t size = readerSize();
         for (int look = 1; look < sizeLooks && pos >= size; ++look)
@@ -348,11 +512,16 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
                 std::this_thread::sleep_for(m_options.notYetPause);
             return ZvResult::NoMore;
         }
-        return readRecord(t, pos, mode);
+        const ZvResult result = readRecord(t, pos, mode);
+        if (const std::optional<uint32_t> link = comingLink(pos); link && result == ZvResult::Done)
+            t.nextlink = *link;
+        return result;
     }
     case FahrtReadMode::Next:
         return readRecord(t, m_next, mode);
     case FahrtReadMode::Last: {
+        if (!m_batch.records.empty())
+            return batchedRead(t, m_batch.records.back());
         m_reader.reopenIfReplaced();
         const int64_t size = m_reader.size();
         if (size < recordSize)
@@ -361,6 +530,13 @@ ZvResult TZVFahrt::readfahrt(transport& t, FahrtReadMode mode, HistoryOffset off
     }
     }
     return ZvResult::Refused;
+}
+
+ZvResult TZVFahrt::batchedRead(transport& t, const transport& kept) {
+    t = kept;
+    m_last = kept;
+    m_next = int64_t{kept.ownoffset} + recordSize;
+    return ZvResult::Done;
 }
 
 ZvResult TZVFahrt::readRecord(transport& t, int64_t pos, FahrtReadMode mode) {

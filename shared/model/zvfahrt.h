@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,50 @@ class TZVFahrt : public TZVBasic {
     // file system for both at every record of a busy tick.
     void holdfile();
     void releasefile();
+    // A batch gathers the appends of a holder of the history's lock in memory and writes them
+    // with few transfers; holdfile() must be in force. From beginbatch() until a writebatch()
+    // that lands all of it:
+    // - writefahrt gives t its offset and links at once but only keeps it (it reads the earlier
+    //   record of the TAN, from the batch when it is there), and refuses it once the batch holds
+    //   batchRecordLimit records;
+    // - editfahrt of a kept record changes it in memory, its links staying the batch's; a record
+    //   on file is rewritten at once, with the next link that is on file, so every rewrite
+    //   reaches the file before the records appended after it;
+    // - readfahrt AtOffset and Last see the file as it will be: kept records, and the next links
+    //   that earlier records are to get.
+    // writebatch() writes, in this order: every kept record in one transfer at the end of the
+    // file, each whole with its previous link, and with its next link where the next record of
+    // its TAN is kept too; then the next link of each record on file that a kept record follows,
+    // one 4-byte transfer each. A record's next link thus never names a record not yet on file,
+    // but in the one transfer, and after a kill -9 at any point the records written before the
+    // batch are as they were (but the rewrites, which were done before) and the batch's records
+    // form a run at the end of the file, whole but for a torn last one: repairHistoryTail cuts
+    // that, and relinktail() gives the earlier records their next links and clears links past
+    // the end. A batch holds at most batchRecordLimit records, so relinktail() need look back
+    // no further than that.
+    static constexpr int64_t batchRecordLimit = 16384;
+    void beginbatch();
+    // Records kept in the batch, the zero record of a new file included.
+    int64_t batchrecords() const { return static_cast<int64_t>(m_batch.records.size()); }
+    // Something of the batch is not on file yet.
+    bool batchwaiting() const { return !m_batch.records.empty() || !m_batch.links.empty(); }
+    // Done when all of the batch is on file (the batch is then over), else NotOpen or Refused:
+    // what did not land stays kept, a torn part of the records is cut away, and the next
+    // writebatch() goes on from there. While held, nothing else appends, so the kept offsets
+    // stay free.
+    ZvResult writebatch();
+    // Rewrites several records: those kept in the batch in memory, the others as runs of
+    // neighbouring records, one transfer a run. Done, NotOpen, or Refused at the first run that
+    // does not land (the ones before it landed).
+    ZvResult editfahrts(std::vector<transport> records);
+
+    // The start-up repair of what a killed batch can leave: among the last batchRecordLimit
+    // records, each record whose previous link names an earlier record of its TAN that links
+    // nowhere (or past the end) gives that record the next link, and next links past the end
+    // of the whole records are cleared. Only the link fields are written. The number of links
+    // set or cleared; -1 when the file cannot be read or a link cannot be written.
+    int relinktail();
+
     // Done, NoMore (none there, or not yet), or Refused for a damaged record or a failed read.
     // A record whose own offset differs from its position is damaged: First and Next step over
     // it (counted in skippedrecords) unless it is the last one, which may still be in writing;
@@ -126,6 +171,20 @@ class TZVFahrt : public TZVBasic {
         bool used = false;
     };
 
+    // A next link that a record on file is to get, and the one it has on file meanwhile.
+    struct ComingLink {
+        uint32_t to = 0;
+        uint32_t onFile = 0;
+    };
+    // The batch: the records kept for the end of the file from `start` on, and the next links
+    // that records on file are to get, by the offset of those records.
+    struct Batch {
+        bool open = false;
+        int64_t start = 0;
+        std::vector<transport> records;
+        std::map<uint32_t, ComingLink> links;
+    };
+
     int findSlot(uint32_t tan) const;
     void remember(uint32_t tan, uint32_t offset);
     void clearIndex();
@@ -133,8 +192,13 @@ class TZVFahrt : public TZVBasic {
     int64_t writerSize() const;
     int64_t readerSize() const;
     bool linkedRecord(uint32_t offset, uint32_t tan, transport& record) const;
+    // The index in the batch of the record kept at offset, or -1.
+    int64_t keptIndex(int64_t offset) const;
+    // The next link that the batch gives the record at offset, if any.
+    std::optional<uint32_t> comingLink(int64_t offset) const;
     bool latestOfMadeUpTan(uint32_t from, uint32_t tan, int64_t end, transport& latest) const;
     ZvResult readRecord(transport& t, int64_t pos, FahrtReadMode mode);
+    ZvResult batchedRead(transport& t, const transport& kept);
 
     FahrtOptions m_options;
     QString m_path;
@@ -150,4 +214,5 @@ class TZVFahrt : public TZVBasic {
     bool m_held = false;
     bool m_heldChecked = false; // the name was looked at since holdfile()
     int64_t m_heldSize = -1;    // the size the writes keep while held; -1: ask the file
+    Batch m_batch;
 };

@@ -534,10 +534,10 @@ TEST_F(EventScanTest, EventsWaitWhileAnotherWriterHoldsTheHistory) {
                                         })}));
 }
 
-// An append that fails (a full disk, a broken share) holds the events at its own: the transport
-// is appended once the file takes it, and the events after it find it in the table. Until then
-// the zone's pending transport carries the offset of the zone's previous transport, and no later
-// event may rewrite that other record in its name.
+// An append that fails (a full disk, a broken share) is kept with the tick's other writes: the
+// transport is in the table at the offset it is to have, so the events after it change it and
+// not the zone's previous transport; the rewrite of that one lands, and the new record lands at
+// its offset, with every change made to it, once the file takes it.
 TEST_F(EventScanTest, TransportWhoseAppendFailedIsAppendedAndFollowedOnceItLands) {
     std::unique_ptr<TEventScan> scan = makeScan();
     event(evTransportStart, zoneAddress, start0509, numbers, second(0));
@@ -554,8 +554,11 @@ TEST_F(EventScanTest, TransportWhoseAppendFailedIsAppendedAndFollowedOnceItLands
         scan->PollerTimer();
     }
     EXPECT_EQ(scan->historyCounts().failedWrites, 2u);
-    EXPECT_EQ(scan->opentransports().used(), 1);
-    EXPECT_TRUE(sameHistory(history(), {zeroRecord, record(started())}));
+    EXPECT_EQ(scan->opentransports().used(), 2);
+    EXPECT_TRUE(sameHistory(history(), {zeroRecord, startedWith([](Expected& e) {
+                                            e.error = 9;
+                                            e.flags = transportFlagOpen;
+                                        })}));
 
     scan->PollerTimer();
     EXPECT_EQ(scan->opentransports().used(), 2);

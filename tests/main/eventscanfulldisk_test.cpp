@@ -192,7 +192,8 @@ TEST_P(HistoryOnAFullDisk, EveryTransportReachesTheHistoryOnceInOrderWhenRoomIsM
         ticks(*reference, 3);
     }
     const std::vector<transport> expected = history();
-    ASSERT_GT(expected.size(), c.recordsWhileFull);
+    // What waits may be links alone, which add no record.
+    ASSERT_GE(expected.size(), c.recordsWhileFull);
 
     const QString folder = dir.root() + QStringLiteral("full/");
     SmallFileSystem fs(folder, 64);
@@ -253,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                          e.confirmN(2);
                      },
                      transportsPerPage},
-        // Confirmations append into the page's room; linking their earlier records fails.
+        // Confirmations and transports append into the page's room together; linking the
+        // confirmations' earlier records fails.
         FullDiskCase{"Relink", transportsPerPage - 7, 0, true,
                      [](Events& e, int n) {
                          e.confirmN(1);
@@ -262,7 +264,18 @@ INSTANTIATE_TEST_SUITE_P(
                          e.transportN(n);
                          e.transportN(n + 1);
                      },
-                     transportsPerPage - 5},
+                     transportsPerPage - 1},
+        // The page has room for two of the tick's five records: the transfer of all of them
+        // lands in part, and that part is cut away again.
+        FullDiskCase{"AppendCutShort", transportsPerPage - 3, 0, false,
+                     [](Events& e, int n) {
+                         e.transportN(n);
+                         e.transportN(n + 1);
+                         e.transportN(n + 2);
+                         e.confirmN(1);
+                         e.confirmN(2);
+                     },
+                     transportsPerPage - 2},
         // Completions rewrite their records in place; the transports after them wait, although
         // the page has room for them.
         FullDiskCase{"Rewrite", transportsPerPage - 9, 2, true,

@@ -1,6 +1,11 @@
 #include "apps/main/eventscanhistory.h"
 
+#include "platform/recordfile.h"
 #include "tests/main/eventscantest.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 using namespace eventscantest;
 
@@ -23,27 +28,54 @@ class EventScanHistoryTest : public EventScanTest {
 };
 
 // A restart takes up the events after the newest record's event: every change of the events
-// before it must be on file once that record is.
-TEST_F(EventScanHistoryTest, RewritesWaitUntilTheNextAppendOrTheEndOfTheLock) {
+// before it must be on file once that record is. Under the lock the appends wait with the
+// rewrites, and are read back as they will be written.
+TEST_F(EventScanHistoryTest, RewritesAndAppendsWaitUntilTheEndOfTheLock) {
     ASSERT_TRUE(history_->lock());
     transport first = appended(4711);
     first.flags = transportFlagClosed;
     history_->rewrite(first);
     first.endtime = second(9);
     history_->rewrite(first);
-    EXPECT_EQ(history().at(1).flags, 0) << "written before it had to be";
+    const transport second = appended(4712);
+    EXPECT_TRUE(history().empty()) << "written before it had to be";
     transport read;
     ASSERT_EQ(history_->read(read, FahrtReadMode::AtOffset, HistoryOffset{108}), ZvResult::Done);
     EXPECT_TRUE(sameRecord(read, first)) << "the lock holder reads what it will write";
-
-    const transport second = appended(4712);
-    EXPECT_TRUE(sameHistory(history(), {transport{}, first, second}));
 
     transport later = second;
     later.flags = transportFlagClosed;
     history_->rewrite(later);
     history_->unlock();
     EXPECT_TRUE(sameHistory(history(), {transport{}, first, later}));
+}
+
+// A record on file rewritten in a tick that also appends the next record of its TAN: the rewrite
+// goes first, without the link, and the link follows the appended record.
+TEST_F(EventScanHistoryTest, RewriteOfARecordOnFileGoesBeforeTheAppendThatItLinksTo) {
+    const transport first = appended(4714);
+    ASSERT_TRUE(history_->lock());
+    transport closed = first;
+    closed.flags = transportFlagClosed;
+    history_->rewrite(closed);
+    const transport followUp = appended(4714);
+    std::vector<std::pair<int64_t, int64_t>> transfers;
+    const RecordFile::WriteCheck seen = [&transfers](const QString& path, int64_t pos,
+                                                     int64_t length) {
+        if (path.endsWith(historyFileName()))
+            transfers.emplace_back(pos, length);
+        return 0;
+    };
+    RecordFile::setWriteCheck(&seen);
+    history_->unlock();
+    RecordFile::setWriteCheck(nullptr);
+    const std::vector<std::pair<int64_t, int64_t>> expected{
+        {first.ownoffset, sizeof(transport)},
+        {followUp.ownoffset, sizeof(transport)},
+        {first.ownoffset + offsetof(transport, nextlink), sizeof(uint32_t)}};
+    EXPECT_EQ(transfers, expected);
+    closed.nextlink = followUp.ownoffset;
+    EXPECT_TRUE(sameHistory(history(), {transport{}, closed, followUp}));
 }
 
 // Within one tick a follow-up of a TAN is appended and then the first record completed: the

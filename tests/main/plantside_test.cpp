@@ -269,8 +269,10 @@ TEST_F(PlantSideRun, KilledInTheMiddleOfABacklogAppendsNoTransportTwiceAndLosesN
     placeFile(zvpath::join(folder, eventdbname(backlogStart())), backlog());
     const std::size_t total = 2 * backlogTransports + 1;
 
-    // Killed three times while it works through the backlog, each time further on.
-    const QStringList fast{u"--event-interval-ms"_s, u"5"_s};
+    // Killed three times while it works through the backlog, each time further on. A tick
+    // writes its 10,000 events' records at once, in a few milliseconds; the pause between ticks
+    // leaves the kill time to come before the backlog is done.
+    const QStringList fast{u"--event-interval-ms"_s, u"40"_s};
     for (int kill = 1; kill <= 3; ++kill) {
         startRunner(fast);
         const std::size_t mark = total * kill / 4;
