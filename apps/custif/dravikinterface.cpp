@@ -2,7 +2,6 @@
 
 #include "apps/custif/connectionsettings.h"
 #include "apps/custif/custiflog.h"
-#include "platform/presencelock.h"
 #include "platform/zvpath.h"
 #include "shared/services/inidocument.h"
 
@@ -14,7 +13,7 @@ const QString bookedSection = QStringLiteral("booked");
 } // namespace
 
 DravikInterface::DravikInterface(const QString& localdir)
-    : m_localdir(localdir), m_failures(localdir) {
+    : m_localdir(localdir), m_mainProgram(localdir), m_failures(localdir) {
     loadLastBooked();
 }
 
@@ -107,12 +106,8 @@ bool DravikInterface::reconnect(const QDateTime& now) {
     return true;
 }
 
-bool DravikInterface::mainProgramRunning() const {
-    return windowPresent(m_localdir, QString::fromUtf16(frontEndTitle));
-}
-
 DravikInterface::TickResult DravikInterface::exchangeTick(const QDateTime& now) {
-    if (!mainProgramRunning()) {
+    if (m_mainProgram.gone()) {
         shutdown();
         return TickResult::MainProgramGone;
     }

@@ -3,6 +3,7 @@
 #include "apps/custif/custifconfig.h"
 #include "apps/custif/customerdb.h"
 #include "apps/custif/failurelog.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/plant/exchangefiles.h"
 
 #include <QDateTime>
@@ -25,7 +26,6 @@
 // it in the failure log.
 class DravikInterface {
   public:
-    static constexpr char16_t frontEndTitle[] = u"ZV20FrontEnd";
     static constexpr char16_t connectFailed[] =
         u"Fehler beim Verbinden mit ORACLE! Anwendung wird geschlossen!";
     static constexpr char16_t outFailed[] = u"dravik_out failed!";
@@ -58,10 +58,11 @@ class DravikInterface {
     // First call: reads the settings and opens the connection; second call: creates the
     // sequence.
     BootResult bootTick();
-    // One exchange cycle at the given time; ends when the main program's window is gone.
+    // One exchange cycle at the given time; ends when the main program's window is gone, at
+    // the fifth tick in a row without it.
     TickResult exchangeTick(const QDateTime& now);
-    // Whether the main program's window "ZV20FrontEnd" exists.
-    bool mainProgramRunning() const;
+    // The watch on the main program's window "ZV20FrontEnd" that the ticks probe.
+    const MainProgramWatch& mainProgram() const { return m_mainProgram; }
 
     const QList<Row>& rows() const { return m_rows; }
     bool connected() const;
@@ -86,6 +87,7 @@ class DravikInterface {
     void saveLastBooked();
 
     QString m_localdir;
+    MainProgramWatch m_mainProgram;
     CustIfConfig m_config;
     std::unique_ptr<CustomerDatabase> m_db;
     FailureLog m_failures;

@@ -1,19 +1,27 @@
 // DravikIF: the customer database interface. Exchanges batch data and sample requests between
 // the plant's exchange files and the customer's database once a second, and ends when the main
 // program is gone.
+#include "apps/custif/custiflog.h"
 #include "apps/custif/dravikinterface.h"
 #include "apps/custif/ui/dvkinterface.h"
 #include "shared/model/zvbasic.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    setprogramname(QStringLiteral("DravikIF"));
     TZVBasic basic;
     if (!basic.setdbdir(QString())) {
-        QMessageBox::critical(nullptr, QStringLiteral("DravikIF"),
-                              QStringLiteral("The local data directory cannot be reached."));
+        // Nothing runs without the folder: the box, where someone can see it, is all that is left.
+        Notices notices(lcCustIf);
+        if (QMessageBox* box =
+                notices.show(QStringLiteral("The local data directory cannot be reached."))) {
+            QObject::connect(box, &QMessageBox::finished, &app, &QCoreApplication::quit);
+            app.exec();
+        }
         return 1;
     }
     DravikInterface logic(basic.getzvdir().localdir);

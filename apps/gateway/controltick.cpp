@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-ControlTick::ControlTick(ControlFile& file, FrontEndWatch& frontend, TickClock clock)
-    : m_file(file), m_frontend(frontend), m_clock(std::move(clock)) {}
+ControlTick::ControlTick(ControlFile& file, MainProgramWatch& mainProgram, TickClock clock)
+    : m_file(file), m_mainProgram(mainProgram), m_clock(std::move(clock)) {}
 
 ControlAction ControlTick::tick() {
     const ControlRequests requests = m_file.take();
     ControlAction action;
     // Probed at every tick, also one that ends for a close request, so the count of misses
     // always reflects consecutive ticks.
-    const bool gone = m_frontend.frontendgone();
+    const bool gone = m_mainProgram.gone();
     action.showFront = requests.popup;
     action.end = requests.close || gone;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "apps/gateway/controlfile.h"
-#include "apps/gateway/frontendwatch.h"
 #include "apps/gateway/tickclock.h"
+#include "shared/link/mainprogramwatch.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,19 +19,20 @@ struct ControlAction {
 };
 
 // The 500-ms control tick: the requests of the control file and the presence of the main
-// program. The program's timer calls tick(); tests call it with a clock of their own.
+// program, which counts as gone at the fifth miss in a row (2.5 s). The program's timer calls
+// tick(); tests call it with a clock of their own.
 class ControlTick {
   public:
     static constexpr std::chrono::milliseconds interval{500};
 
     // Both must outlive the tick.
-    ControlTick(ControlFile& file, FrontEndWatch& frontend, TickClock clock);
+    ControlTick(ControlFile& file, MainProgramWatch& mainProgram, TickClock clock);
 
     ControlAction tick();
 
   private:
     ControlFile& m_file;
-    FrontEndWatch& m_frontend;
+    MainProgramWatch& m_mainProgram;
     TickClock m_clock;
     bool m_ticked = false;
     std::chrono::steady_clock::time_point m_last{};

@@ -4,6 +4,7 @@
 #include "apps/gateway/portslog.h"
 #include "apps/gateway/probetelegram.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/zvsettings.h"
 #include "shared/model/zvclock.h"
@@ -42,15 +43,15 @@ bool GatewayProgram::start() {
     if (!m_startError.isEmpty())
         return false;
     // Two gateways would both write the message log and both serve the lines.
-    if (!m_presence.hold(m_dirs.localdir, QString::fromUtf16(windowTitle))) {
+    if (!m_presence.hold(m_dirs.localdir, presence::title(presence::gateway))) {
         m_startError = QStringLiteral("Bivex is running already; this one ends.");
         return false;
     }
 
     m_controlFile = std::make_unique<ControlFile>(m_dirs.localdir);
     m_controlFile->resetclose();
-    m_frontend = std::make_unique<FrontEndWatch>(m_dirs.localdir);
-    m_controlTick = std::make_unique<ControlTick>(*m_controlFile, *m_frontend, m_clock);
+    m_mainProgram = std::make_unique<MainProgramWatch>(m_dirs.localdir);
+    m_controlTick = std::make_unique<ControlTick>(*m_controlFile, *m_mainProgram, m_clock);
 
     TSettings settings;
     settings.initdirs();

@@ -5,7 +5,6 @@
 #include "apps/gateway/commports.h"
 #include "apps/gateway/controlfile.h"
 #include "apps/gateway/controltick.h"
-#include "apps/gateway/frontendwatch.h"
 #include "apps/gateway/gatewayclock.h"
 #include "apps/gateway/porttable.h"
 #include "apps/gateway/portwatchdog.h"
@@ -16,6 +15,7 @@
 #include "apps/gateway/tanmanager.h"
 #include "apps/gateway/tickclock.h"
 #include "platform/presencelock.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/properties.h"
 #include "shared/link/zvfe.h"
 #include "shared/serial/commnoticerelay.h"
@@ -61,7 +61,6 @@ class GatewayProgram : public QObject, private WatchdogHost {
     Q_OBJECT
 
   public:
-    static constexpr char16_t windowTitle[] = u"Bivex";
     static constexpr std::chrono::milliseconds startupDelay{1000};
     static constexpr std::chrono::milliseconds sendInterval{25};
     // The watchdog's passes are 15 s apart; it is asked this often whether one is due.
@@ -133,7 +132,7 @@ class GatewayProgram : public QObject, private WatchdogHost {
     properties m_settings;
     PresenceLock m_presence;
     std::unique_ptr<ControlFile> m_controlFile;
-    std::unique_ptr<FrontEndWatch> m_frontend;
+    std::unique_ptr<MainProgramWatch> m_mainProgram;
     std::unique_ptr<ControlTick> m_controlTick;
 
     PortTable m_table;

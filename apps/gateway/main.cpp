@@ -4,11 +4,14 @@
 #include "apps/gateway/ui/bivexmain.h"
 #include "platform/terminationsignals.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/languagechooser.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcGateway, "zelva.gateway", QtWarningMsg)
 
 namespace {
 
@@ -32,7 +35,9 @@ BivexFrontSource frontSource(const GatewayProgram& program) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    installLanguageNoticeBox();
+    setprogramname(QStringLiteral("Bivex"));
+    Notices notices(lcGateway);
+    TLanguage::instance().setNoticeHandler(notices.handler());
 
     GatewayProgram program;
     TerminationSignals stopSignals;

@@ -3,21 +3,23 @@
 #include "apps/history/ui/histmain.h"
 #include "shared/link/passwordcheck.h"
 #include "shared/link/ui/passworddialog.h"
-#include "shared/services/ui/languagechooser.h"
+#include "shared/services/language.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHistoryProgram, "zelva.history.program", QtWarningMsg)
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    installLanguageNoticeBox();
-    QCoreApplication::setApplicationName(QStringLiteral("ZV20History"));
+    setprogramname(QStringLiteral("ZV20History"));
+    Notices notices(lcHistoryProgram);
+    TLanguage::instance().setNoticeHandler(notices.handler());
 
     HistoryOptions options;
-    options.notice = [](const QString& text) {
-        QMessageBox::warning(nullptr, QStringLiteral("ZV20History"), text);
-    };
+    options.notice = notices.handler();
     options.askPassword = []() -> std::optional<QString> {
         TPasswordDlg dialog;
         dialog.Password->clear();

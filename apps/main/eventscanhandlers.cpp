@@ -5,6 +5,7 @@
 #include "apps/main/eventtable.h"
 #include "shared/model/blockrecord.h"
 #include "shared/model/deviceid.h"
+#include "shared/model/transportkind.h"
 
 #include <algorithm>
 
@@ -16,7 +17,9 @@ uint8_t zoneOf(const event20& e) { return deviceZone(e.address); }
 bool quietZoneState(uint32_t state) { return state == 3 || state == 5 || state == 9; }
 
 // Transport kinds that a zone state change does not complete.
-bool outlastsZoneChange(uint8_t kind) { return kind == 18 || kind == 20; }
+bool outlastsZoneChange(uint8_t kind) {
+    return kind == transportkind::parkedCarrier || kind == transportkind::redirected;
+}
 
 constexpr int16_t reportedError = -2;
 constexpr uint32_t tanBits = 0x00FFFFFF;

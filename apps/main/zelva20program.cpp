@@ -6,7 +6,7 @@
 #include "apps/main/gatewayrequest.h"
 #include "apps/main/morvekcounter.h"
 #include "apps/main/plantside.h"
-#include "apps/main/shelllog.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/zvfe.h"
 #include "shared/model/zvbasic.h"
 #include "shared/model/zvclock.h"
@@ -34,7 +34,8 @@ Zelva20Program::Zelva20Program(Zelva20Ui ui, const QString& programFolder, TLang
 
     LauncherHooks hooks;
     hooks.gatewayRunning = [this] {
-        return !m_localdir.isEmpty() && windowPresent(m_localdir, QString::fromUtf16(gatewayTitle));
+        return !m_localdir.isEmpty() &&
+               windowPresent(m_localdir, presence::title(presence::gateway));
     };
     hooks.askPassword = [this]() -> std::optional<QString> {
         return m_ui.askPassword ? m_ui.askPassword() : std::nullopt;
@@ -82,7 +83,6 @@ Zelva20Program::~Zelva20Program() {
 }
 
 void Zelva20Program::notice(const QString& text) {
-    qCWarning(shellCategory).noquote() << text;
     if (m_ui.notice)
         m_ui.notice(text);
 }
@@ -94,7 +94,7 @@ CreateOutcome Zelva20Program::FormCreate() {
         return m_created;
     }
     m_localdir = basic.getzvdir().localdir;
-    if (!m_frontEnd.hold(m_localdir, QString::fromUtf16(frontEndTitle)))
+    if (!m_frontEnd.hold(m_localdir, presence::title(presence::mainProgram)))
         m_created = CreateOutcome::StartedTwice;
     const DefaultFilesOutcome files = CopyDefaultFiles(
         m_programFolder, m_localdir, [this](const QString& text) { notice(text); });

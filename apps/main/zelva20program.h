@@ -27,7 +27,7 @@ class ZVHistCopy;
 // What the program's windows do for its logic. Every member may be left empty, so a test scripts
 // only what it looks at.
 struct Zelva20Ui {
-    // Messages of a program that may run unattended: they must never hold the timers.
+    // Messages of a program that may run unattended: logged, and they must never hold the timers.
     std::function<void(const QString&)> notice;
     // Modal dialogs of the start-up and the password gate (nothing: cancelled).
     std::function<void()> languageDialog;
@@ -88,8 +88,6 @@ class Zelva20Program : public QObject {
     static constexpr int watchdogInterval = 20000;
     static constexpr int diskCleanInterval = 10800000;
     static constexpr int confirmSuspendedInterval = 1000;
-    static constexpr char16_t frontEndTitle[] = u"ZV20FrontEnd";
-    static constexpr char16_t gatewayTitle[] = u"Bivex";
     static constexpr char16_t startedTwiceText[] = u"Zelva started twice!";
     static constexpr char16_t confirmAllQuestion[] = u"Set 'man. Confirm' for all Jobs?";
     static constexpr char16_t noLocalDirectoryText[] =

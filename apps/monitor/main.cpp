@@ -1,14 +1,17 @@
 // ZV20Sonde, the message-log monitor: started bare, as "ZV20Sonde online" by the main program,
 // or as "ZV20Sonde time <days> Z<zone>" by the history viewer.
+#include "apps/monitor/monitorlog.h"
 #include "apps/monitor/ui/sondemain.h"
-#include "shared/services/ui/languagechooser.h"
+#include "shared/services/language.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    installLanguageNoticeBox();
-    QCoreApplication::setApplicationName(QStringLiteral("Sonde"));
+    setprogramname(QStringLiteral("Sonde"));
+    Notices notices(lcMonitor);
+    TLanguage::instance().setNoticeHandler(notices.handler());
 
     SondeOptions options;
     options.arguments = QCoreApplication::arguments().mid(1);

@@ -1,5 +1,6 @@
 #include "apps/panel/rowtexts.h"
 
+#include "shared/model/transportkind.h"
 #include "shared/services/zv20fkts.h"
 
 #include <QLocale>
@@ -106,8 +107,11 @@ int kindicon(uint8_t kind) {
         uint8_t kind;
         int icon;
     };
-    static constexpr Entry table[] = {{16, 1},  {17, 2},  {18, 3},  {19, 4},  {20, 10},
-                                      {129, 5}, {130, 6}, {131, 7}, {132, 8}, {134, 9}};
+    namespace tk = transportkind;
+    static constexpr Entry table[] = {
+        {tk::emptyCarrier, 1}, {tk::priority, 2},   {tk::parkedCarrier, 3}, {tk::returnToSender, 4},
+        {tk::redirected, 10},  {tk::multiCarry, 5}, {tk::bufferIn, 6},      {tk::bufferOut, 7},
+        {tk::transfer, 8},     {tk::testRun, 9}};
     for (const Entry& e : table)
         if (e.kind == kind)
             return e.icon;
@@ -160,7 +164,7 @@ PanelRow fillpanelrow(const transport& record, const RowContext& context) {
 
     const bool running =
         (real & (transportFlagClosed | transportFlagNotArrived | transportFlagArrivalMail)) == 0;
-    row.repeatbutton = record.kind == 18 && running;
+    row.repeatbutton = record.kind == transportkind::parkedCarrier && running;
     const bool followup = real & transportFlagFollowUp;
     if (record.error == -2 && !followup) {
         row.cancelbutton = true;
@@ -177,7 +181,7 @@ PanelRow fillpanelrow(const transport& record, const RowContext& context) {
     if ((flags & (transportFlagFollowUp | transportFlagNoConfirm)) == 0)
         row.confirm = (flags & transportFlagConfirmed) ? ConfirmBox::Ticked : ConfirmBox::Empty;
 
-    if (record.kind == 18 && record.lasttime != 0) {
+    if (record.kind == transportkind::parkedCarrier && record.lasttime != 0) {
         const bool ended =
             (flags & (transportFlagClosed | transportFlagNotArrived | transportFlagArrivalMail)) !=
             0;

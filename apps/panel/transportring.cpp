@@ -1,5 +1,7 @@
 #include "apps/panel/transportring.h"
 
+#include "shared/model/transportkind.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,7 +16,7 @@ bool inclass(const transport& t, int cls) {
     case 2:
         return (f & (transportFlagArrivalMail | transportFlagFollowUp | transportFlagConfirmed)) ==
                    0 &&
-               t.kind != 16;
+               t.kind != transportkind::emptyCarrier;
     default:
         return (f & (transportFlagConfirmed | transportFlagNoConfirm)) == 0;
     }

@@ -216,7 +216,7 @@ void DeviceTree::sortchildren(SlotIndex slot) {
 void DeviceTree::sortoutputs(std::optional<SlotIndex> slot) {
     const auto ordered = [this](SlotIndex s) {
         const uint8_t typ = rec(s).typ;
-        return typ == twoWayDiverter || typ == threeWayDiverter || typ == 38;
+        return typ == twoWayDiverter || typ == threeWayDiverter || typ == carousel38;
     };
     if (slot) {
         if (ordered(*slot))
@@ -442,8 +442,8 @@ bool DeviceTree::changetype(SlotIndex slot, uint8_t typ) {
     if (!inuse(slot))
         return false;
     const uint8_t old = rec(slot).typ;
-    const auto editable = [](uint8_t t) { return t == placeholder || t >= 10; };
-    if (!editable(old) || typ < 10)
+    const auto editable = [](uint8_t t) { return t == placeholder || t >= bridgeDiverter; };
+    if (!editable(old) || typ < bridgeDiverter)
         return false;
     return command([&] {
         CachedDevice device = m_state.slots[at(slot)].cache;

@@ -9,6 +9,7 @@
 #include <array>
 
 namespace col = printcolumns;
+namespace dt = devicetypes;
 using printvalues::checkbox;
 using printvalues::destination;
 using printvalues::labelled;
@@ -34,24 +35,22 @@ constexpr int compactCommonRow = 9;
 // station with three, and the types without a motor.
 int motorcount(uint8_t typ) {
     switch (typ) {
-    case 22:
-    case 25:
-    case 33:
-    case 42:
-    case 43:
+    case dt::station22:
+    case dt::station25:
+    case dt::station33:
+    case dt::station42:
+    case dt::station43:
         return 2;
-    case 39:
+    case dt::station39:
         return 3;
-    case 35:
-    case 36:
-    case 44:
+    case dt::station35:
+    case dt::station36:
+    case dt::station44:
         return 0;
     default:
-        return typ >= 21 && typ <= 45 ? 1 : 0;
+        return typ >= dt::station21 && typ <= dt::station45 ? 1 : 0;
     }
 }
-
-constexpr uint8_t bufferStation = 39;
 
 QString motorkind(const TLanguage& language, uint8_t kind) {
     switch (kind) {
@@ -272,7 +271,7 @@ int PrintBlocks::motorrows(Builder& b, const zvdevice& node, int row) const {
     }
     for (int m = 0; m < motors; ++m)
         b.put(row++, col::list, motorrow(node, m, true));
-    if (node.typ != bufferStation)
+    if (node.typ != dt::station39) // the buffer station
         return row;
     ++row;
     // Bits 4 and 7 of the equipment are not shown.

@@ -1,5 +1,6 @@
 #include "apps/setuped/propertyrules.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/model/deviceid.h"
 
 #include <algorithm>
@@ -53,28 +54,7 @@ int stepentry(const QString& text) {
     return step;
 }
 
-int outputsatparent(uint8_t parenttyp) {
-    switch (parenttyp) {
-    case 12:
-        return 2;
-    case 13:
-        return 3;
-    case 23:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 37:
-    case 40:
-    case 41:
-        return 1;
-    case 38:
-    case 48:
-        return 16;
-    default:
-        return 0;
-    }
-}
+int outputsatparent(uint8_t parenttyp) { return devicetypes::outputs(parenttyp); }
 
 std::optional<uint8_t> addressentry(const QString& text, uint8_t oldaddress) {
     const std::optional<int> value = integer(text);

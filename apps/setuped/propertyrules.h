@@ -43,7 +43,8 @@ int updownentry(const QString& text, int increment, UpDownRange range);
 // beyond -100..100 becomes 100.
 int stepentry(const QString& text);
 
-// How many outputs a parent of the type offers when the user picks a child's output.
+// How many outputs a parent of the type offers when the user picks a child's output: the
+// device's own, so a zone or a blower offers none here.
 int outputsatparent(uint8_t parenttyp);
 
 // The device number the user typed, with the diverter bit of the old address kept; nothing when

@@ -5,6 +5,7 @@
 #include "apps/setuped/printgrid.h"
 #include "apps/setuped/printvalues.h"
 #include "apps/setuped/setupedlog.h"
+#include "shared/link/devicetypes.h"
 #include "shared/link/setupccrecords.h"
 #include "shared/link/setupdevicerecord.h"
 #include "shared/link/setupindex.h"
@@ -17,6 +18,8 @@
 #include <QPainter>
 
 #include <vector>
+
+namespace dt = devicetypes;
 
 namespace {
 
@@ -31,11 +34,9 @@ constexpr int ccsPerPage = 2;
 constexpr int zonesPerPage = 2;
 constexpr int divertersPerPage = 3;
 
-constexpr uint8_t bufferStation = 39;
-
 bool isSpecialStation(const zvdevice& node) {
-    return node.typ == 35 || node.typ == 36 || node.typ == 37 ||
-           (node.typ == bufferStation && node.oben == 0);
+    return node.typ == dt::station35 || node.typ == dt::station36 || node.typ == dt::station37 ||
+           (node.typ == dt::station39 && node.oben == 0);
 }
 
 struct IndexEntry {
@@ -209,7 +210,7 @@ int SetupPrint::print(QPagedPaintDevice& device, const IniDocument& setup, const
 
     std::vector<zvdevice> special;
     for (const IndexEntry& entry : index) {
-        if (entry.typ <= 19)
+        if (entry.typ < dt::station20)
             continue;
         const zvdevice node = setupfile::readdevice(setup, entry.section);
         if (isSpecialStation(node)) {
@@ -232,7 +233,7 @@ int SetupPrint::print(QPagedPaintDevice& device, const IniDocument& setup, const
     run.newpage();
     count = 0;
     for (const IndexEntry& entry : index) {
-        if (entry.typ < 10 || entry.typ > 19)
+        if (entry.typ < dt::bridgeDiverter || entry.typ >= dt::station20)
             continue;
         counted(blocks.diverterblock(setupfile::readdevice(setup, entry.section)), divertersPerPage,
                 count);

@@ -2,7 +2,9 @@
 // program is gone.
 #include "apps/view3d/ui/nodrawing.h"
 #include "apps/view3d/ui/view3dmain.h"
-#include "shared/services/ui/languagechooser.h"
+#include "apps/view3d/view3dlog.h"
+#include "shared/services/language.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -15,8 +17,9 @@ int main(int argc, char* argv[]) {
     format.setDepthBufferSize(24);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
-    installLanguageNoticeBox();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelva 2.0 Panora"));
+    setprogramname(QStringLiteral("Zelva 2.0 Panora"));
+    Notices notices(view3dLog);
+    TLanguage::instance().setNoticeHandler(notices.handler());
     if (!openGlAvailable())
         return runWithoutDrawing();
 

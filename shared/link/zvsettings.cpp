@@ -3,6 +3,7 @@
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
 #include "shared/link/passwordcheck.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/settingslog.h"
 #include "shared/link/zonerules.h"
@@ -39,8 +40,6 @@ constexpr int lastZone = 255;
 constexpr int unsetLanguage = 255;
 constexpr int32_t defaultTimeLimit = 15;
 constexpr int32_t defaultSmtpPort = 25;
-
-const QString frontEndTitle = QStringLiteral("ZV20FrontEnd");
 
 QString zoneSection(int zone) { return QStringLiteral("Zone%1").arg(zone); }
 QString autostartKey(int i) { return QStringLiteral("Autostart%1").arg(i); }
@@ -340,7 +339,9 @@ bool TSettings::checkzones() { return ::checkzones(m_record); }
 
 uint8_t TSettings::getcomzone(int zone) const { return ::getcomzone(m_record, zone); }
 
-bool TSettings::frontendrunning() const { return windowexists(frontEndTitle); }
+bool TSettings::frontendrunning() const {
+    return windowexists(presence::title(presence::mainProgram));
+}
 
 bool TSettings::windowexists(const QString& title) const {
     // Without the local data directory the lock files cannot be found; nothing is present.

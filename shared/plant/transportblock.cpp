@@ -2,6 +2,7 @@
 
 #include "shared/model/byteorder.h"
 #include "shared/model/deviceid.h"
+#include "shared/model/transportkind.h"
 #include "shared/model/zvdatetime.h"
 #include "shared/services/zv20fkts.h"
 
@@ -11,10 +12,10 @@ namespace {
 
 // Kinds 32 and 64 that report versions 2 and 3 stand for the codes 17 and 18.
 constexpr uint8_t oldKindCode(uint8_t kind) {
-    if (kind == 32)
-        return 17;
-    if (kind == 64)
-        return 18;
+    if (kind == transportkind::oldPriority)
+        return transportkind::priority;
+    if (kind == transportkind::oldParkedCarrier)
+        return transportkind::parkedCarrier;
     return kind;
 }
 

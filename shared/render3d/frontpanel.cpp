@@ -1,11 +1,14 @@
 #include "shared/render3d/zvgfx300device.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/render3d/shapes.h"
 #include "shared/render3d/statusbytes.h"
 
 #include <array>
 
 // The front of each device type: operator panel and state colours.
+
+namespace dt = devicetypes;
 
 namespace {
 
@@ -35,33 +38,33 @@ void TZVGfx300Device::drawfront() {
     m_gl.newList(glist::front + id());
     objpos();
     switch (m_device.typ) {
-    case 4:
+    case dt::zone:
         drawZoneFront();
         break;
-    case 20:
-    case 46:
+    case dt::station20:
+    case dt::station46:
         drawStatusPlate({-0.35, -0.14, 0});
         break;
-    case 32:
-    case 33:
-    case 34:
+    case dt::station32:
+    case dt::station33:
+    case dt::station34:
         drawStatusPlate({-0.35, -0.14, 0.45});
         break;
-    case 42:
+    case dt::station42:
         drawStatusPlate({0.2, -0.09, -0.09});
         break;
-    case 49:
+    case dt::station49:
         drawStatusPlate({-0.45, -0.12, -0.4});
         break;
-    case 39:
+    case dt::station39:
         if (m_device.oben != 0)
             drawStatusPlate({-0.45, -0.12, -0.4});
         else if (m_status.status & deviceErrorBit)
             drawStatusPlate({-0.35, -0.12, 0.2});
         break;
-    case 12:
-    case 13:
-    case 37: {
+    case dt::twoWayDiverter:
+    case dt::threeWayDiverter:
+    case dt::station37: {
         paintStatusColour();
         m_gl.pushMatrix();
         m_gl.translate(-0.145, -0.045, -0.445);
@@ -86,44 +89,44 @@ void TZVGfx300Device::drawfront() {
         m_gl.popMatrix();
         break;
     }
-    case 21:
-    case 22:
+    case dt::station21:
+    case dt::station22:
         drawConsole({0.05, 0.05, -0.35}, 0.3);
         break;
-    case 23:
-    case 24:
-    case 26:
+    case dt::station23:
+    case dt::station24:
+    case dt::station26:
         drawConsole({0.15, 0.05, -0.45}, 0.4);
         break;
-    case 25:
-    case 45:
-    case 47:
+    case dt::station25:
+    case dt::station45:
+    case dt::station47:
         drawConsole({0.15, 0.15, -0.45}, 0.4);
         break;
-    case 29:
-    case 40:
+    case dt::station29:
+    case dt::station40:
         drawConsole({0.15, 0.2, 0.05}, 0.4);
         break;
-    case 30:
-    case 41:
+    case dt::station30:
+    case dt::station41:
         drawConsole({0.15, 0.2, -0.45}, 0.4);
         break;
-    case 27:
+    case dt::station27:
         drawDesk({0.2, 0.05, 0.3});
         break;
-    case 28:
+    case dt::station28:
         drawDesk({0.2, 0.05, -0.2});
         break;
-    case 38:
-    case 48:
+    case dt::carousel38:
+    case dt::carousel48:
         m_gl.color(0.5, 0.5, 0.5, 1);
         setstatusfarbe();
         shapes::tubeZ(m_gl, 0, 0, -0.5, 0.1, 0.028);
         break;
-    case 43:
+    case dt::station43:
         drawWallFront();
         break;
-    case 44:
+    case dt::station44:
         paintStatusColour();
         shapes::quadY(m_gl, -0.05, 0.05, 0.095, -0.05, 0.05);
         break;

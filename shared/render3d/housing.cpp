@@ -1,11 +1,14 @@
 #include "shared/render3d/zvgfx300device.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/render3d/ringpositions.h"
 #include "shared/render3d/shapes.h"
 
 #include <cmath>
 
 // The body of each device type, below the label plate.
+
+namespace dt = devicetypes;
 
 namespace {
 
@@ -73,57 +76,57 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
     GlSink& gl = m_gl;
     const auto cyan = [&](double alpha) { gl.color(0, 0.7, 0.7, alpha); };
     switch (typ) {
-    case 5:
+    case dt::blower:
         drawBlowerHousing();
         return;
-    case 4:
+    case dt::zone:
         box(gl, {0.1, 0, 0}, {0.4, 0.1, 0.2});
         drawBlowerHousing();
         return;
-    case 12:
-    case 13:
-    case 25:
-    case 37:
-    case 47:
+    case dt::twoWayDiverter:
+    case dt::threeWayDiverter:
+    case dt::station25:
+    case dt::station37:
+    case dt::station47:
         box(gl, {-0.15, -0.05, -0.45}, {0.15, 0.15, -0.05});
         deviceColour();
         ball(gl);
         stub(gl);
         outlet(gl, -0.1, 0);
         outlet(gl, 0.1, 0);
-        if (typ == 12)
+        if (typ == dt::twoWayDiverter)
             return;
         outlet(gl, 0, 0.1);
-        if (typ == 25 || typ == 47) {
+        if (typ == dt::station25 || typ == dt::station47) {
             for (auto [x, y] : {std::pair{-0.1, 0.0}, {0.1, 0.0}, {0.0, 0.1}})
                 shapes::channel(gl, x, y);
             shapes::tubeBetween(gl, {0, 0, 0}, {-0.1, 0, 0});
         }
-        if (typ == 37) {
+        if (typ == dt::station37) {
             cyan(0.5);
             tubeZ(gl, -0.1, 0, -0.8, -0.5);
             tubeZ(gl, 0.1, 0, -1.5, -0.5);
         }
         return;
-    case 20:
-    case 46:
+    case dt::station20:
+    case dt::station46:
         box(gl, {-0.35, -0.06, 0}, {-0.05, -0.04, 0.2});
         deviceColour();
         ball(gl);
         cone(gl, 0, 0, -0.1, 0);
         shapes::basket(gl, {-0.15, -0.08, -0.65}, {0.15, 0.12, -0.5});
         return;
-    case 21:
-    case 22:
+    case dt::station21:
+    case dt::station22:
         box(gl, {-0.25, -0.05, -0.35}, {0.05, 0.05, -0.05});
         deviceColour();
         ball(gl);
         tubeZ(gl, 0, 0, -0.35, 0);
         shapes::basket(gl, {-0.25, -0.05, -0.8}, {0.05, 0.15, -0.65});
         return;
-    case 23:
-    case 24:
-    case 26:
+    case dt::station23:
+    case dt::station24:
+    case dt::station26:
         box(gl, {-0.15, -0.15, -0.45}, {0.15, 0.05, -0.05});
         deviceColour();
         ball(gl);
@@ -132,11 +135,11 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         outlet(gl, -0.1, 0);
         outlet(gl, 0, -0.1);
         shapes::channel(gl, -0.1, 0);
-        if (typ == 24)
+        if (typ == dt::station24)
             shapes::channel(gl, 0.1, 0);
         shapes::basket(gl, {0.05, -0.15, -0.9}, {0.35, 0.05, -0.75});
         return;
-    case 28:
+    case dt::station28:
         box(gl, {-0.1, -0.1, -0.45}, {0.2, 0.05, -0.05});
         deviceColour();
         ball(gl);
@@ -145,7 +148,7 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         outlet(gl, 0.1, 0);
         shapes::basket(gl, {0.05, -0.1, -0.9}, {0.35, 0.1, -0.75});
         return;
-    case 27:
+    case dt::station27:
         box(gl, {-0.1, -0.1, 0.05}, {0.2, 0.05, 0.45});
         deviceColour();
         ball(gl);
@@ -154,10 +157,10 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         tubeZ(gl, 0.1, 0, 0, 0.1);
         shapes::basket(gl, {0.05, -0.1, -0.4}, {0.35, 0.1, -0.25});
         return;
-    case 30:
-    case 41: {
-        const double cx = typ == 30 ? -0.09 : -0.1;
-        const double cy = typ == 30 ? 0.15 : 0.1;
+    case dt::station30:
+    case dt::station41: {
+        const double cx = typ == dt::station30 ? -0.09 : -0.1;
+        const double cy = typ == dt::station30 ? 0.15 : 0.1;
         box(gl, {-0.15, -0.05, -0.45}, {0.15, 0.2, -0.05});
         deviceColour();
         ball(gl);
@@ -169,10 +172,10 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         shapes::basket(gl, {0.05, -0.05, -0.9}, {0.35, 0.15, -0.75});
         return;
     }
-    case 29:
-    case 40: {
-        const double cx = typ == 29 ? -0.09 : -0.1;
-        const double cy = typ == 29 ? 0.15 : 0.1;
+    case dt::station29:
+    case dt::station40: {
+        const double cx = typ == dt::station29 ? -0.09 : -0.1;
+        const double cy = typ == dt::station29 ? 0.15 : 0.1;
         box(gl, {-0.15, -0.05, 0.05}, {0.15, 0.2, 0.45});
         deviceColour();
         ball(gl);
@@ -184,46 +187,46 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         shapes::basket(gl, {0.05, -0.05, -0.4}, {0.35, 0.15, -0.25});
         return;
     }
-    case 32:
-    case 33:
-    case 34:
+    case dt::station32:
+    case dt::station33:
+    case dt::station34:
         box(gl, {-0.35, -0.06, 0.45}, {-0.05, -0.04, 0.65});
         deviceColour();
         ball(gl);
         cyan(1);
         tubeZ(gl, 0, 0, 0, 0.3);
         cone(gl, 0, 0, 0.3, 0.4);
-        if (typ == 33) {
+        if (typ == dt::station33) {
             cyan(1);
             shapes::tubeBetween(gl, {0, 0, 0.1}, {-0.1, 0, 0.1});
         }
-        if (typ == 34) {
+        if (typ == dt::station34) {
             gl.color(0, 0.7, 0, 1);
             shapes::ellipsoid(gl, {-0.07, 0, 0.2}, 0.06, 0.012, 0.06);
         }
         return;
-    case 35:
+    case dt::station35:
         deviceColour();
         ball(gl);
         return;
-    case 36:
+    case dt::station36:
         deviceColour();
         ball(gl);
         stub(gl);
         cyan(0.5);
         tubeZ(gl, 0, 0, -0.4, -0.1);
         return;
-    case 38:
-    case 48:
+    case dt::carousel38:
+    case dt::carousel48:
         deviceColour();
         for (const auto& [x, y] : ringPositions) {
             tubeZ(gl, x, y, -0.05, 0);
             tubeZ(gl, x, y, -0.4, -0.35);
         }
         return;
-    case 39:
-    case 49:
-        if (typ == 39 && m_device.oben == 0) {
+    case dt::station39:
+    case dt::station49:
+        if (typ == dt::station39 && m_device.oben == 0) {
             deviceColour();
             ball(gl);
             tubeZ(gl, 0, 0, 0, 0.05);
@@ -237,10 +240,10 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         tubeZ(gl, 0, 0, -0.6, -0.55);
         stub(gl);
         shapes::tubeBetween(gl, {0, 0, 0}, {-0.1, 0, 0});
-        if (typ == 49)
+        if (typ == dt::station49)
             shapes::basket(gl, {-0.15, -0.1, -0.9}, {0.15, 0.1, -0.75});
         return;
-    case 42:
+    case dt::station42:
         box(gl, {-0.05, -0.05, -0.4}, {0.25, 0.15, -0.05});
         deviceColour();
         ball(gl);
@@ -249,7 +252,7 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         tubeZ(gl, 0.1, 0.1, -0.1, -0.0375);
         box(gl, {0.05, -0.06, -0.04}, {0.35, -0.04, 0.16});
         return;
-    case 43:
+    case dt::station43:
         shapes::stretched(gl, glist::lightBox, {-0.15, -0.05, -0.9}, {0.15, 0.05, -0.05});
         // Walls close the cabinet towards +y: low side walls, high side walls, the back.
         shapes::stretched(gl, glist::wallPiece, {-0.15, 0.05, -0.9}, {-0.15, 0.25, -0.5});
@@ -266,13 +269,13 @@ void TZVGfx300Device::drawHousingOf(uint8_t typ) {
         gl.color(0.6, 0.6, 0.6, 0.8);
         shapes::stretched(gl, glist::cube, {0.055, 0.08, -0.5}, {0.495, 0.12, -0.48});
         return;
-    case 44:
+    case dt::station44:
         box(gl, {-0.05, 0.065, -0.05}, {0.05, 0.095, 0.05});
         deviceColour();
         ball(gl);
         shapes::tubeBetween(gl, {0, 0, 0}, {0, 0.1, 0});
         return;
-    case 45:
+    case dt::station45:
         box(gl, {-0.15, -0.15, -0.45}, {0.15, 0.15, -0.05});
         deviceColour();
         ball(gl);

@@ -1,5 +1,6 @@
 #include "shared/render3d/zvgfx300device.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/render3d/ringpositions.h"
 #include "shared/render3d/shapes.h"
 #include "shared/render3d/statusbytes.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 
 // What moves inside a device: tube switches, carriers and the drive parts of each type.
+
+namespace dt = devicetypes;
 
 namespace {
 
@@ -113,7 +116,7 @@ void TZVGfx300Device::drawtbh() {
     if (!drawCarrierStep1() || !drawCarrierStep2())
         return;
     const uint8_t typ = m_device.typ;
-    if (typ == 38 || typ == 48) {
+    if (typ == dt::carousel38 || typ == dt::carousel48) {
         objpos();
         const uint8_t turn = static_cast<uint8_t>(driveWord(m_status, 0));
         for (int i = 0; i < 16; ++i) {
@@ -123,9 +126,10 @@ void TZVGfx300Device::drawtbh() {
             drawCarrier({x, y, -0.3}, carrierGrey, false);
         }
     }
-    if ((typ == 39 || typ == 49) && (m_device.equiped & 0x02) && (carrierMask(m_status) & 0x1000)) {
+    if ((typ == dt::station39 || typ == dt::station49) && (m_device.equiped & 0x02) &&
+        (carrierMask(m_status) & 0x1000)) {
         objpos();
-        const bool low = typ == 49 || m_device.oben != 0;
+        const bool low = typ == dt::station49 || m_device.oben != 0;
         drawCarrier({0, 0, low ? -0.3 : 0.3}, carrierGrey, false);
     }
 }
@@ -145,66 +149,66 @@ bool TZVGfx300Device::drawCarrierStep1() {
     };
     const uint8_t p0 = drivePosition(driveWord(m_status, 0));
     switch (typ) {
-    case 20:
-    case 46:
+    case dt::station20:
+    case dt::station46:
         standing({0, 0, -0.27});
         return true;
-    case 21:
-    case 22: {
+    case dt::station21:
+    case dt::station22: {
         const int q = versionBelowDoubled(uint32_t(m_device.version)) ? p0 : p0 / 2;
         standing({q == 1 || q == 2 ? -0.1 * q : 0, 0, -0.53});
         return true;
     }
-    case 23:
-    case 26:
-    case 37:
+    case dt::station23:
+    case dt::station26:
+    case dt::station37:
         standing({-0.1, 0, -0.67});
         return true;
-    case 25:
-    case 47:
+    case dt::station25:
+    case dt::station47:
         slotCarriers({{-0.1, 0, -0.67}, {0, 0.1, -0.67}, {0.1, 0, -0.67}});
         return true;
-    case 24:
+    case dt::station24:
         slotCarriers({{-0.1, 0, -0.67}, {0.1, 0, -0.67}});
         return true;
-    case 27:
-    case 28: {
-        const double z = typ == 27 ? 0.12 : -0.37;
+    case dt::station27:
+    case dt::station28: {
+        const double z = typ == dt::station27 ? 0.12 : -0.37;
         standing(p0 == 0   ? dVektorTAG{0.1, 0.1, z}
                  : p0 == 2 ? dVektorTAG{0, 0.1, z}
                  : p0 == 4 ? dVektorTAG{0, 0, z}
                            : dVektorTAG{0, 0, 0});
         return true;
     }
-    case 29:
+    case dt::station29:
         standing({-0.09, 0.15, 0.42});
         return true;
-    case 30:
+    case dt::station30:
         standing({-0.09, 0.15, -0.08});
         return true;
-    case 32:
-    case 33:
+    case dt::station32:
+    case dt::station33:
         standing({0, 0, 0.3});
         return true;
-    case 36:
+    case dt::station36:
         standing({0, 0, -0.3});
         return true;
-    case 39:
-    case 49:
-        standing({0, 0, typ == 49 || m_device.oben != 0 ? 0.085 - 0.6 : 0.085});
+    case dt::station39:
+    case dt::station49:
+        standing({0, 0, typ == dt::station49 || m_device.oben != 0 ? 0.085 - 0.6 : 0.085});
         return true;
-    case 40:
+    case dt::station40:
         standing({-0.1, 0.1, 0.42});
         return true;
-    case 41:
+    case dt::station41:
         standing({-0.1, 0.1, -0.08});
         return true;
-    case 42:
+    case dt::station42:
         return true;
-    case 43:
+    case dt::station43:
         standing({-0.2, 0.1, -0.475});
         return true;
-    case 45:
+    case dt::station45:
         standing({-0.1, 0.1, -0.67});
         return true;
     default:
@@ -220,45 +224,45 @@ bool TZVGfx300Device::drawCarrierStep2() {
     const uint8_t typ = m_device.typ;
     dVektorTAG place;
     switch (typ) {
-    case 20:
-    case 46:
+    case dt::station20:
+    case dt::station46:
         place = {-0.075, 0, -0.6};
         break;
-    case 21:
-    case 22:
+    case dt::station21:
+    case dt::station22:
         place = {-0.175, 0, -0.75};
         break;
-    case 23:
-    case 24:
-    case 26:
-    case 28:
-    case 30:
-    case 41:
-    case 45:
+    case dt::station23:
+    case dt::station24:
+    case dt::station26:
+    case dt::station28:
+    case dt::station30:
+    case dt::station41:
+    case dt::station45:
         place = {0.125, 0, -0.85};
         break;
-    case 27:
-    case 29:
-    case 40:
+    case dt::station27:
+    case dt::station29:
+    case dt::station40:
         place = {0.125, 0, -0.35};
         break;
-    case 32:
-    case 33:
+    case dt::station32:
+    case dt::station33:
         if (m_status.status & carrierInStationBit)
             return false;
         place = {0, 0, 0.25};
         break;
-    case 42:
+    case dt::station42:
         break;
-    case 43:
+    case dt::station43:
         place = {0.35, 0.1, -0.47};
         break;
     default:
         return false;
     }
-    const bool lyingDrawn = typ != 32 && typ != 33;
+    const bool lyingDrawn = typ != dt::station32 && typ != dt::station33;
     if (sendBit) {
-        if (typ == 42) {
+        if (typ == dt::station42) {
             dVektorTAG at{0, 0, -0.275};
             if (drivePosition(driveWord(m_status, 0)) == 1) {
                 at.x += 0.1;
@@ -269,16 +273,16 @@ bool TZVGfx300Device::drawCarrierStep2() {
             drawCarrier(at, carrierGrey, false);
             return false;
         }
-        if (typ == 43) {
+        if (typ == dt::station43) {
             drawCarrier(place, carrierRed, false);
             place.x -= 0.25;
         } else {
             drawCarrier({place.x, place.y, place.z + 0.05}, carrierRed, false);
         }
         if (lyingDrawn)
-            drawCarrier(place, carrierRed, typ != 43);
-    } else if (lyingDrawn && typ != 42) {
-        drawCarrier(place, carrierGrey, typ != 43);
+            drawCarrier(place, carrierRed, typ != dt::station43);
+    } else if (lyingDrawn && typ != dt::station42) {
+        drawCarrier(place, carrierGrey, typ != dt::station43);
     }
     return true;
 }
@@ -288,7 +292,7 @@ void TZVGfx300Device::drawSlide(const dVektorTAG& at, const dVektorTAG& size) {
 }
 
 void TZVGfx300Device::drawSlides3949() {
-    const bool low = m_device.typ == 49 || m_device.oben != 0;
+    const bool low = m_device.typ == dt::station49 || m_device.oben != 0;
     const double drop = low ? -0.6 : 0;
     m_gl.color(0, 0.7, 0.7, 0.2);
     shapes::tubeZ(m_gl, 0, 0, 0.05 + drop, 0.5 + drop);
@@ -319,13 +323,13 @@ void TZVGfx300Device::drawDriveParts() {
     const uint16_t e1 = driveWord(m_status, 1);
     const bool doubled = !versionBelowDoubled(uint32_t(m_device.version));
     switch (typ) {
-    case 12:
-    case 13:
-    case 37: {
-        const uint16_t word = typ == 37 ? e0 : e1;
-        const double angle = typ == 12   ? drivePosition(word) * 180.0
-                             : typ == 13 ? drivePosition(word) * 90.0
-                                         : (drivePosition(word) / 2) * 90.0;
+    case dt::twoWayDiverter:
+    case dt::threeWayDiverter:
+    case dt::station37: {
+        const uint16_t word = typ == dt::station37 ? e0 : e1;
+        const double angle = typ == dt::twoWayDiverter     ? drivePosition(word) * 180.0
+                             : typ == dt::threeWayDiverter ? drivePosition(word) * 90.0
+                                                           : (drivePosition(word) / 2) * 90.0;
         driveColour(word, m_colour);
         m_gl.pushMatrix();
         m_gl.translate(0, 0, -0.1);
@@ -335,28 +339,28 @@ void TZVGfx300Device::drawDriveParts() {
         m_gl.popMatrix();
         return;
     }
-    case 21:
-    case 22: {
+    case dt::station21:
+    case dt::station22: {
         const int g = std::min(doubled ? drivePosition(e0) / 2 : drivePosition(e0), 2);
         driveColour(e0, m_colour);
         shapes::listAt(m_gl, glist::channel, {-0.1 * g, 0, -0.35});
         return;
     }
-    case 25:
+    case dt::station25:
         driveColour(e1, green);
         drawSlide({-0.09, -0.05, 0.04 * slideStep(e1) - 0.055}, {0.01, 0.1, 0.15});
         return;
-    case 27:
-    case 28:
+    case dt::station27:
+    case dt::station28:
         driveColour(e0, m_colour);
         m_gl.pushMatrix();
-        m_gl.translate(0.05, 0.05, typ == 27 ? 0.1 : -0.4);
+        m_gl.translate(0.05, 0.05, typ == dt::station27 ? 0.1 : -0.4);
         m_gl.scale(0.9, 0.9, 1);
         m_gl.rotate(drivePosition(e0) * 45.0, 0, 0, 1);
         m_gl.callList(glist::drum);
         m_gl.popMatrix();
         return;
-    case 32: {
+    case dt::station32: {
         if (m_device.sendsecakt[0] == 2) {
             const bool pusher = driveWord(m_status, 15) & 1;
             const bool lid = driveWord(m_status, 13) & 1;
@@ -381,25 +385,25 @@ void TZVGfx300Device::drawDriveParts() {
         drawSlide({-0.1 - 0.04 * limitedStep(e0), -0.05, 0.2}, {0.15, 0.1, 0.01});
         return;
     }
-    case 33:
+    case dt::station33:
         driveColour(e0, green);
         drawSlide({-0.1 - 0.04 * slideStep(e0), -0.05, 0.2}, {0.15, 0.1, 0.01});
         driveColour(e1, green);
         drawSlide({-0.1, -0.05, -0.04 * slideStep(e1)}, {0.01, 0.1, 0.15});
         return;
-    case 38:
-    case 48:
+    case dt::carousel38:
+    case dt::carousel48:
         driveColour(e0, {0, 0.7, 0.7, 0.2}, 0.2);
         if (driveHighlight(e0) && !driveFault(e0))
             m_gl.color(1, 1, 0, 0.2);
         for (const auto& [x, y] : ringPositions)
             shapes::tubeZ(m_gl, x, y, -0.35, -0.05);
         return;
-    case 39:
-    case 49:
+    case dt::station39:
+    case dt::station49:
         drawSlides3949();
         return;
-    case 42: {
+    case dt::station42: {
         driveColour(e1, {0, 0.7, 0, 1});
         const double z = drivePosition(e1) == 1 ? -0.3 : -0.4;
         shapes::tubeZ(m_gl, 0.1, 0.1, z, z + 0.1, 0.016);
@@ -412,10 +416,10 @@ void TZVGfx300Device::drawDriveParts() {
         shapes::tubeZ(m_gl, at, at, -0.3, -0.1);
         return;
     }
-    case 43:
+    case dt::station43:
         drawType43Parts();
         return;
-    case 44: {
+    case dt::station44: {
         const bool open = driveWord(m_status, 15) & 1;
         if (open)
             m_gl.color(0.7, 0.7, 0, 1);

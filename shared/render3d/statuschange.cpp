@@ -1,16 +1,20 @@
 #include "shared/render3d/statuschange.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/render3d/statusbytes.h"
 
 #include <cstring>
+
+namespace dt = devicetypes;
 
 namespace {
 
 constexpr uint8_t zoneStateError = 3;
 constexpr uint16_t faultLevelTwo = 512;
-constexpr uint8_t firstDiverterType = 10;
-constexpr uint8_t firstStationType = 20;
-constexpr uint8_t type30 = 30;
+// Types below the diverters (building, root, central control, zone, blower) have no status of
+// their own to compare; the stations follow the diverters.
+constexpr uint8_t firstDiverterType = dt::bridgeDiverter;
+constexpr uint8_t firstStationType = dt::station20;
 
 uint32_t statusRecordFlags(uint8_t typ, const zvstatus& fresh, const zvstatus& cache) {
     if (typ < firstDiverterType || std::memcmp(&fresh, &cache, sizeof fresh) == 0)
@@ -22,7 +26,7 @@ uint32_t statusRecordFlags(uint8_t typ, const zvstatus& fresh, const zvstatus& c
     const int before = cache.pollcount;
     if ((count > 2 && count - before > 1) || before == 2) {
         flags |= changeflag::deviceError;
-        if (typ == type30)
+        if (typ == dt::station30)
             flags |= changeflag::type30Error;
     }
     if (typ >= firstStationType && ((fresh.status ^ cache.status) & sendPlaceBit))
@@ -35,7 +39,7 @@ uint32_t statusRecordFlags(uint8_t typ, const zvstatus& fresh, const zvstatus& c
 uint32_t mergeStatus(uint8_t typ, const zvstatus& fresh, const zvstatus2& fresh2, zvstatus& cache,
                      zvstatus2& cache2) {
     uint32_t flags = 0;
-    if (typ == zoneType && fresh.zonestate != cache.zonestate) {
+    if (typ == dt::zone && fresh.zonestate != cache.zonestate) {
         flags |= changeflag::drawn;
         if (fresh.zonestate == zoneStateError)
             flags |= changeflag::zoneError;
@@ -55,7 +59,7 @@ uint32_t mergeStatus(uint8_t typ, const zvstatus& fresh, const zvstatus2& fresh2
         flags |= changeflag::drawn;
         cache2.sendplace = fresh2.sendplace;
     }
-    if (typ == zoneType && fresh2.airstate != cache2.airstate) {
+    if (typ == dt::zone && fresh2.airstate != cache2.airstate) {
         flags |= changeflag::drive;
         cache2.airstate = fresh2.airstate;
     }

@@ -16,8 +16,6 @@ inline constexpr uint32_t zoneError = 0x8000;
 inline constexpr uint32_t type30Error = 0x10000000;
 } // namespace changeflag
 
-inline constexpr uint8_t zoneType = 4;
-
 // Takes freshly read status records of a device of type typ into the caches and returns what
 // changed. The status cache takes every field; of the status2 cache only the send-place
 // carrier, the two marks, the tube switches and the active switch, and for a zone its air

@@ -1,5 +1,6 @@
 #include "shared/render3d/zvgfx300device.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/render3d/bmptexture.h"
 #include "shared/render3d/gfxsanitize.h"
 #include "shared/render3d/labelpicture.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr uint8_t noWaypoint = 255;
-constexpr uint8_t carouselType = 38;
 
 QString nameOf(const gfxdata& gfx) {
     return QString::fromUtf16(gfx.gfxname); // terminated by sanitizedGfx
@@ -30,7 +30,7 @@ TZVGfx300Device::~TZVGfx300Device() {
 }
 
 void TZVGfx300Device::SetTexture(int index, uint32_t texture, bool floorFlag) {
-    if (m_device.typ == zoneType)
+    if (m_device.typ == devicetypes::zone)
         m_floorPictureAvailable = false;
     if (index < 0 || index >= slot::count)
         index = 0;
@@ -45,7 +45,7 @@ int TZVGfx300Device::Init(const zvdevice& device, const zvZone& zone, const gfxd
                           uint16_t& counter) {
     m_initialised = false;
     m_gfx = sanitizedGfx(gfx);
-    if (device.typ == zoneType) {
+    if (device.typ == devicetypes::zone) {
         m_zone = zone;
         m_device = zvdevice{};
         m_device.devnr = static_cast<uint16_t>(zone.zone << 8 | 254);
@@ -111,7 +111,7 @@ uint32_t TZVGfx300Device::refresh() {
     if (readstatus(fresh) != ZvResult::Done || readstatus2(fresh2) != ZvResult::Done ||
         readstatus(zoneRecord) != ZvResult::Done)
         return 0;
-    if (m_device.typ == zoneType) {
+    if (m_device.typ == devicetypes::zone) {
         zvstatus blower{};
         zvstatus2 blower2{};
         blower.id = blower2.id = static_cast<uint16_t>(m_zone.zone << 8 | m_zone.blowerdev);
@@ -123,7 +123,7 @@ uint32_t TZVGfx300Device::refresh() {
         }
     }
     m_device.version = static_cast<int32_t>(fresh2.version);
-    if (m_device.typ == carouselType)
+    if (m_device.typ == devicetypes::carousel38)
         std::copy(zoneRecord.errors, zoneRecord.errors + 16, fresh.errors);
     const uint32_t flags = mergeStatus(m_device.typ, fresh, fresh2, m_status, m_status2);
     if (flags != 0)

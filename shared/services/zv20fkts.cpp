@@ -3,6 +3,7 @@
 #include "shared/model/deviceid.h"
 #include "shared/model/devicename.h"
 #include "shared/model/hexdigit.h"
+#include "shared/model/transportkind.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/language.h"
 #include "shared/services/zvutf8.h"
@@ -80,9 +81,12 @@ constexpr NumberText errorTexts[] = {
     {83, 148}, {84, 149}, {85, noText}, {86, 168}, {87, 169},    {88, noText}, {89, 162}, {90, 155},
 };
 
+namespace tk = transportkind;
 constexpr NumberText kindTexts[] = {
-    {0, 870},  {1, 870},   {16, 871},  {17, 872},  {18, 873},  {19, 881},
-    {20, 882}, {129, 874}, {130, 875}, {131, 876}, {132, 877}, {134, 878},
+    {tk::normal, 870},     {tk::normalAlso, 870},    {tk::emptyCarrier, 871},
+    {tk::priority, 872},   {tk::parkedCarrier, 873}, {tk::returnToSender, 881},
+    {tk::redirected, 882}, {tk::multiCarry, 874},    {tk::bufferIn, 875},
+    {tk::bufferOut, 876},  {tk::transfer, 877},      {tk::testRun, 878},
 };
 constexpr int textOtherKind = 879;
 

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace dt = devicetypes;
+
 namespace devicestate {
 
 namespace {
@@ -49,38 +51,38 @@ StatusGrid statusgrid(const zvstatus& status) {
 
 EntryMask entrymask(const zvdevice& device) {
     switch (device.typ) {
-    case 12:
-    case 13:
+    case dt::twoWayDiverter:
+    case dt::threeWayDiverter:
         return {0x0002, 1};
-    case 21:
-    case 23:
-    case 24:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
+    case dt::station21:
+    case dt::station23:
+    case dt::station24:
+    case dt::station26:
+    case dt::station27:
+    case dt::station28:
+    case dt::station29:
+    case dt::station30:
+    case dt::station31:
+    case dt::station32:
         return device.sendsecakt[0] == 2 ? EntryMask{0xA001, 3} : EntryMask{0x0001, 1};
-    case 34:
-    case 37:
-    case 38:
-    case 44:
-    case 45:
-    case 48:
+    case dt::station34:
+    case dt::station37:
+    case dt::carousel38:
+    case dt::station44:
+    case dt::station45:
+    case dt::carousel48:
         return {0x0001, 1};
-    case 22:
-    case 25:
-    case 42:
+    case dt::station22:
+    case dt::station25:
+    case dt::station42:
         return {0x0003, 2};
-    case 33:
+    case dt::station33:
         return {0x8003, 3};
-    case 40:
-    case 41:
+    case dt::station40:
+    case dt::station41:
         return {0x8001, 2};
-    case 39:
-    case 49: {
+    case dt::station39:
+    case dt::station49: {
         EntryMask result;
         if (device.equiped & 0x01)
             result.mask |= 0x0001;
@@ -92,7 +94,7 @@ EntryMask entrymask(const zvdevice& device) {
             result.count += (device.equiped >> bit) & 1;
         return result;
     }
-    case 43:
+    case dt::station43:
         return {0x003F, 6};
     default:
         return {};

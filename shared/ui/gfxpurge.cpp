@@ -1,7 +1,7 @@
 #include "shared/ui/gfxpurge.h"
 
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/ui/devicecommands.h"
 
 #include <QGridLayout>
@@ -10,6 +10,7 @@
 
 TGfxPurge::TGfxPurge(SendQueue& sends, QWidget* parent) : QDialog(parent), m_sends(sends) {
     setObjectName(QStringLiteral("GfxPurge"));
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
     setWindowTitle(QStringLiteral("GfxPurge"));
     resize(534, 103);
     const auto button = [this](const QString& caption, bool large) {
@@ -73,13 +74,9 @@ void TGfxPurge::Button2Click(QPushButton* sender) {
 void TGfxPurge::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     SendState->clear();
-    if (!m_activated) {
-        m_activated = true;
-        loadform(*this);
-    }
 }
 
 void TGfxPurge::done(int result) {
-    saveform(*this);
+    m_placement->save();
     QDialog::done(result);
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class PlacementKeeper;
 class QLabel;
 class QPushButton;
 class SendQueue;
@@ -45,5 +46,5 @@ class TGfxPurge : public QDialog {
     SendQueue& m_sends;
     zvdevice m_device{};
     uint8_t m_zonestate = 255;
-    bool m_activated = false;
+    PlacementKeeper* m_placement = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "shared/model/statusfile.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/colorconvert.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/ui/columnfit.h"
 #include "shared/ui/devicecommands.h"
 #include "shared/ui/gfxpurge.h"
@@ -156,6 +156,7 @@ TGfxStatus::TGfxStatus(DeviceStateLinks links, QWidget* parent)
     : QWidget(parent, Qt::Window), m_links(links),
       m_purge(std::make_unique<TGfxPurge>(links.sends, this)) {
     setObjectName(QStringLiteral("GfxStatus"));
+    new PlacementKeeper(*this);
     setWindowTitle(QStringLiteral("Device State"));
     resize(413, 695);
     buildControls();
@@ -478,7 +479,6 @@ void TGfxStatus::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_activated) {
         m_activated = true;
-        loadform(*this);
         splitstatusgrid();
         // From now on the halves follow the grid, which the layout widens with the window.
         AdvStringGrid1->installEventFilter(this);
@@ -497,10 +497,7 @@ bool TGfxStatus::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TGfxStatus::closeEvent(QCloseEvent* event) {
-    saveform(*this);
-    event->accept();
-}
+void TGfxStatus::closeEvent(QCloseEvent* event) { event->accept(); }
 
 void TGfxStatus::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -1,6 +1,9 @@
 #include "shared/ui/statepicture.h"
 
+#include "shared/link/devicetypes.h"
 #include "shared/ui/devicestate.h"
+
+namespace dt = devicetypes;
 
 namespace statepicture {
 
@@ -89,59 +92,59 @@ std::vector<Placement> pictureplan(const zvdevice& device, const zvstatus& statu
         plan.push_back({0, 220, 80, kind, scaled ? halfscaled(entry(0)) : entry(0)});
     };
     switch (device.typ) {
-    case 12:
+    case dt::twoWayDiverter:
         plan.push_back({0, 220, 80, 2, halfscaled(halfscaled(entry(1)))});
         break;
-    case 13:
+    case dt::threeWayDiverter:
         plan.push_back({0, 220, 80, 2, halfscaled(entry(1))});
         break;
-    case 22:
+    case dt::station22:
         plan.push_back({1, 205, 16, 0, entry(1)});
         [[fallthrough]];
-    case 21:
+    case dt::station21:
         station(3, oldFirmware);
         break;
-    case 25:
+    case dt::station25:
         plan.push_back({1, 220, 16, 1, entry(1) == 1 ? uint16_t{2} : entry(1)});
         [[fallthrough]];
-    case 23:
-    case 24:
-    case 26:
+    case dt::station23:
+    case dt::station24:
+    case dt::station26:
         station(2, oldFirmware);
         break;
-    case 37:
+    case dt::station37:
         station(2, false);
         break;
-    case 27:
-    case 28:
+    case dt::station27:
+    case dt::station28:
         station(4, false);
         break;
-    case 29:
-    case 30:
+    case dt::station29:
+    case dt::station30:
         station(6, false);
         break;
-    case 31:
-    case 32:
+    case dt::station31:
+    case dt::station32:
         plan.push_back({0, 260, 80, 0, entry(0)});
         if (device.sendsecakt[0] == 2) {
             plan.push_back({1, 260, 16, 15, entry(13)});
             plan.push_back({2, 210, 22, 12, entry(15)});
         }
         break;
-    case 33:
+    case dt::station33:
         plan.push_back({0, 220, 80, 0, entry(0)});
         plan.push_back({1, 220, 144, 1, entry(1)});
         plan.push_back({2, 176, 80, 9, entry(15)});
         break;
-    case 34:
+    case dt::station34:
         station(13, false);
         break;
-    case 38:
-    case 48:
+    case dt::carousel38:
+    case dt::carousel48:
         station(kindPointer, false);
         break;
-    case 39:
-    case 49: {
+    case dt::station39:
+    case dt::station49: {
         const uint8_t eq = device.equiped;
         const bool b1 = eq & 0x02, b2 = eq & 0x04, b3 = eq & 0x08;
         if (eq & 0x01)
@@ -154,16 +157,16 @@ std::vector<Placement> pictureplan(const zvdevice& device, const zvstatus& statu
             plan.push_back({2, 220, b2 || !(b1 || b2) ? 70 : 6, 0, entry(2)});
         break;
     }
-    case 40:
-    case 41:
+    case dt::station40:
+    case dt::station41:
         plan.push_back({0, 240, 80, 5, oldFirmware ? quarterscaled(entry(0)) : entry(0)});
         plan.push_back({1, 176, 80, 9, entry(15)});
         break;
-    case 42:
+    case dt::station42:
         plan.push_back({0, 240, 80, 7, entry(0)});
         plan.push_back({1, 176, 80, 9, entry(1)});
         break;
-    case 44:
+    case dt::station44:
         plan.push_back({2, 220, 80, 12, entry(15)});
         break;
     default:
@@ -173,7 +176,7 @@ std::vector<Placement> pictureplan(const zvdevice& device, const zvstatus& statu
 }
 
 std::optional<Pointer> pointer(const zvdevice& device, const zvstatus& status) {
-    if (device.typ != 38 && device.typ != 48)
+    if (device.typ != dt::carousel38 && device.typ != dt::carousel48)
         return std::nullopt;
     const int position = devicestate::entryvalue(status, 0) & 0x7F;
     if (position >= static_cast<int>(pointerPositions.size()))

@@ -127,19 +127,19 @@ void drawDiverter(QPainter& p, std::initializer_list<double> ends, bool bridge) 
 
 QColor stationColour(uint8_t typ) {
     switch (typ) {
-    case 35:
-    case 36:
-    case 37:
-    case 39:
+    case devicetypes::station35:
+    case devicetypes::station36:
+    case devicetypes::station37:
+    case devicetypes::station39:
         return {150, 190, 235}; // tube stations
-    case 38:
-    case 48:
+    case devicetypes::carousel38:
+    case devicetypes::carousel48:
         return {200, 230, 170}; // buffers
-    case 45:
-    case 46:
-    case 47:
-    case 49:
-    case 50:
+    case devicetypes::station45:
+    case devicetypes::station46:
+    case devicetypes::station47:
+    case devicetypes::station49:
+    case devicetypes::station50:
         return {235, 200, 225};
     default:
         return {235, 235, 215};
@@ -154,7 +154,7 @@ void drawStation(QPainter& p, uint8_t typ) {
     p.drawRoundedRect(QRectF(3, 10, 26, 40), 3, 3);
     p.setBrush(QColor(40, 70, 60));
     p.drawRect(QRectF(7, 14, 18, 8));
-    if (typ == 38 || typ == 48) {
+    if (typ == devicetypes::carousel38 || typ == devicetypes::carousel48) {
         p.setPen(QPen(tubeEdge, 1));
         for (int k = 0; k < 3; ++k)
             p.drawLine(QPointF(7, 26 + 3 * k), QPointF(25, 26 + 3 * k));
@@ -187,10 +187,10 @@ QImage draw(int image) {
     case devicetypes::blower:
         drawBlower(p);
         break;
-    case 10:
+    case devicetypes::bridgeDiverter:
         drawDiverter(p, {9, 23}, true);
         break;
-    case 11:
+    case devicetypes::yDiverter:
         drawDiverter(p, {5, 27}, false);
         break;
     case devicetypes::twoWayDiverter:

@@ -1,5 +1,6 @@
 #include "apps/custif/connectionsettings.h"
 #include "platform/presencelock.h"
+#include "shared/link/presencenames.h"
 #include "tests/custif/customerbackend.h"
 #include "tests/support/testdatadir.h"
 
@@ -14,8 +15,6 @@ namespace {
 // Generous bounds for a loaded machine: a hang shows as a failure, not as a test that never ends.
 constexpr int startBoundMs = 60000;
 constexpr int endBoundMs = 30000;
-
-const QString frontEndTitle = QStringLiteral("ZV20FrontEnd");
 
 // DravikIF as the main program starts it: a process of its own, windows drawn offscreen, its
 // warnings on standard error with their category in front.
@@ -65,7 +64,7 @@ class DravikIfProcess : public ::testing::Test {
 } // namespace
 
 TEST_F(DravikIfProcess, StartErrorBoxEndsWithTheMainProgram) {
-    ASSERT_TRUE(frontEnd.hold(dir.localDir(), frontEndTitle));
+    ASSERT_TRUE(frontEnd.hold(dir.localDir(), presence::title(presence::mainProgram)));
     program.start(QStringLiteral(DRAVIKIF_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(startBoundMs));
     // The failed connection is logged right before its box opens.

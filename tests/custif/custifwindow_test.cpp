@@ -1,5 +1,6 @@
 #include "apps/custif/ui/dvkinterface.h"
 #include "platform/presencelock.h"
+#include "shared/link/presencenames.h"
 #include "shared/plant/exchangefiles.h"
 #include "shared/services/inidocument.h"
 #include "tests/custif/customerbackend.h"
@@ -39,7 +40,7 @@ class CustIfWindowTest : public ::testing::Test {
         backend->exec(
             "INSERT INTO " + backend->outTable() + " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {"M1", 4711, "DV-0815", "A-7", "P1", 3, 0, "Zement grau", "06.03.2024 08:30:15"});
-        ASSERT_TRUE(frontEnd.hold(dir.localDir(), "ZV20FrontEnd"));
+        ASSERT_TRUE(frontEnd.hold(dir.localDir(), presence::title(presence::mainProgram)));
     }
     TestDataDir dir;
     std::unique_ptr<CustomerBackend> backend;
@@ -83,6 +84,10 @@ TEST_F(CustIfWindowTest, ShowsMixersConnectionAndErrorLine) {
     QObject::connect(&window, &TDVK_Interface::finished,
                      [&exitCodes](int code) { exitCodes.append(code); });
     frontEnd.release();
+    for (int tick = 1; tick <= 4; ++tick) {
+        window.Timer1Timer();
+        EXPECT_TRUE(exitCodes.isEmpty()) << "tick " << tick;
+    }
     window.Timer1Timer();
     EXPECT_EQ(exitCodes, QList<int>{0});
     EXPECT_FALSE(window.exchangeTimer().isActive());

@@ -1,5 +1,6 @@
 #include "apps/custif/dravikinterface.h"
 #include "platform/presencelock.h"
+#include "shared/link/presencenames.h"
 #include "shared/plant/exchangefiles.h"
 #include "shared/services/inidocument.h"
 #include "tests/custif/customerbackend.h"
@@ -38,7 +39,7 @@ class ExchangeFixture : public ::testing::Test {
         application();
         backend = std::make_unique<CustomerBackend>(kind);
         writeConnectionIni(dir.localDir(), backend->settings());
-        ASSERT_TRUE(frontEnd.hold(dir.localDir(), QStringLiteral("ZV20FrontEnd")));
+        ASSERT_TRUE(frontEnd.hold(dir.localDir(), presence::title(presence::mainProgram)));
     }
 
     void configure(const QStringList& mixers) {
@@ -268,12 +269,18 @@ TEST_P(DravikExchangeTest, SequenceIsCreatedOnceAndAnExistingOneAccepted) {
     EXPECT_EQ(backend->scalar("SELECT MAX(PROBE_ID) FROM " + backend->inTable()).toInt(), 2);
 }
 
-TEST_P(DravikExchangeTest, EndsWhenTheMainProgramIsGone) {
+// Four ticks in a row without the main program go on exchanging; the fifth ends the interface.
+TEST_P(DravikExchangeTest, EndsAtTheFifthTickWithoutTheMainProgram) {
     configure({"M1"});
     auto logic = started();
     EXPECT_EQ(logic->exchangeTick(t0), DravikInterface::TickResult::Running);
     frontEnd.release();
-    EXPECT_EQ(logic->exchangeTick(t0.addSecs(1)), DravikInterface::TickResult::MainProgramGone);
+    for (int tick = 1; tick <= 4; ++tick) {
+        EXPECT_EQ(logic->exchangeTick(t0.addSecs(tick)), DravikInterface::TickResult::Running)
+            << "tick " << tick;
+        EXPECT_TRUE(logic->connected());
+    }
+    EXPECT_EQ(logic->exchangeTick(t0.addSecs(5)), DravikInterface::TickResult::MainProgramGone);
     EXPECT_FALSE(logic->connected());
 }
 

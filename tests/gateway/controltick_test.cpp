@@ -1,8 +1,9 @@
 #include "apps/gateway/controlfile.h"
 #include "apps/gateway/controltick.h"
-#include "apps/gateway/frontendwatch.h"
 #include "apps/gateway/gatewaystart.h"
 #include "platform/presencelock.h"
+#include "shared/link/mainprogramwatch.h"
+#include "shared/link/presencenames.h"
 #include "shared/services/inidocument.h"
 #include "tests/support/testdatadir.h"
 
@@ -113,9 +114,9 @@ TEST_F(ControlFileTest, MissingFileAndNoLocalDirectoryAskNothing) {
 }
 
 TEST_F(ControlFileTest, CloseRequestEndsTheGatewayAtTheNextTick) {
-    FrontEndWatch frontend([] { return true; });
+    MainProgramWatch mainProgram([] { return true; });
     auto now = std::chrono::steady_clock::time_point{};
-    ControlTick tick(file, frontend, [&now] { return now; });
+    ControlTick tick(file, mainProgram, [&now] { return now; });
     EXPECT_FALSE(tick.tick().end);
     request(file.path(), ControlFile::closeKey);
     now += 500ms;
@@ -127,8 +128,8 @@ TEST_F(ControlFileTest, CloseRequestEndsTheGatewayAtTheNextTick) {
 }
 
 TEST_F(ControlFileTest, PopupRequestShowsTheFrontWindowAndGoesOn) {
-    FrontEndWatch frontend([] { return true; });
-    ControlTick tick(file, frontend, steadyTickClock());
+    MainProgramWatch mainProgram([] { return true; });
+    ControlTick tick(file, mainProgram, steadyTickClock());
     request(file.path(), ControlFile::popupKey);
     const ControlAction action = tick.tick();
     EXPECT_TRUE(action.showFront);
@@ -136,31 +137,17 @@ TEST_F(ControlFileTest, PopupRequestShowsTheFrontWindowAndGoesOn) {
     EXPECT_EQ(action.sinceLast, std::chrono::steady_clock::duration::zero());
 }
 
-TEST(FrontEndWatchTest, EndsAfterFiveMissesInARowAndASightingStartsOver) {
-    std::vector<bool> present = {false, false, false, false, true, false,
-                                 false, false, false, false, false};
-    size_t i = 0;
-    FrontEndWatch watch([&] { return present[i++]; });
-    std::vector<bool> gone;
-    while (i < present.size())
-        gone.push_back(watch.frontendgone());
-    const std::vector<bool> expected = {false, false, false, false, false, false,
-                                        false, false, false, true,  true};
-    EXPECT_EQ(gone, expected);
-}
-
-TEST(FrontEndWatchTest, ProbesThePresenceOfTheMainProgram) {
-    TestDataDir dir;
-    PresenceLock frontEnd;
-    ASSERT_TRUE(frontEnd.hold(dir.localDir(), u"ZV20FrontEnd"_s));
-    FrontEndWatch watch(dir.localDir());
-    for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE(watch.frontendgone());
-    frontEnd.release();
-    std::vector<bool> gone;
+TEST_F(ControlFileTest, TheFifthTickWithoutTheMainProgramEndsTheGateway) {
+    PresenceLock mainProgram;
+    ASSERT_TRUE(mainProgram.hold(dir.localDir(), presence::title(presence::mainProgram)));
+    MainProgramWatch watch(dir.localDir());
+    ControlTick tick(file, watch, steadyTickClock());
+    EXPECT_FALSE(tick.tick().end);
+    mainProgram.release();
+    std::vector<bool> ends;
     for (int i = 0; i < 5; ++i)
-        gone.push_back(watch.frontendgone());
-    EXPECT_EQ(gone, (std::vector<bool>{false, false, false, false, true}));
+        ends.push_back(tick.tick().end);
+    EXPECT_EQ(ends, (std::vector<bool>{false, false, false, false, true}));
 }
 
 TEST(MessageRate, LinesPerSecondAndTheCountStartsOver) {

@@ -6,6 +6,7 @@
 #include "platform/zvpath.h"
 #include "shared/link/eventfiles.h"
 #include "shared/link/passwordcheck.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/setupccrecords.h"
 #include "shared/link/setupdevicerecord.h"
@@ -57,7 +58,7 @@ class HistoryWindow : public testing::Test {
         // The online PC reads the master file of the shared data folder.
         ini.writeString(QStringLiteral("Zone1"), QStringLiteral("Com"), QStringLiteral("1"));
         ASSERT_TRUE(ini.save());
-        ASSERT_TRUE(frontEnd.hold(dir.localDir(), QStringLiteral("ZV20FrontEnd")));
+        ASSERT_TRUE(frontEnd.hold(dir.localDir(), presence::title(presence::mainProgram)));
         // The main program has copied the language table into the local data directory.
         QFile::copy(QStringLiteral(ZELVA_PROGRAM_FOLDER "/zv20language.zvw"),
                     zvpath::join(dir.localDir(), QStringLiteral("zv20language.zvw")));
@@ -217,6 +218,12 @@ TEST_F(HistoryWindow, NumberZoneAndTanStayInViewWhenTheGridScrollsRight) {
 
 TEST_F(HistoryWindow, KeysPageAndEndReturnsToTheNewest) {
     auto w = open();
+    // The first two update ticks show the newest page whatever was paged; on a slow machine
+    // they would come between the keys.
+    for (int tick = 0; tick < 2; ++tick) {
+        w->UpdateTimerTimer();
+        ASSERT_TRUE(w->waitForPage());
+    }
     const int rows = w->paging().rows();
     QTest::keyClick(w->AdvStringGrid1, Qt::Key_PageUp);
     ASSERT_TRUE(w->waitForPage());
@@ -363,9 +370,15 @@ TEST_F(HistoryWindow, LockAsksThePasswordAndLocksTheFilterBox) {
     EXPECT_FALSE(w->CheckBox4->isEnabled());
 }
 
-TEST_F(HistoryWindow, EndsWhenTheMainProgramIsGoneAndSavesItsSettings) {
+// A probe that fails now and then (a slow network share) must not close the viewer: four ticks
+// in a row without the main program keep it, the fifth closes it.
+TEST_F(HistoryWindow, EndsAtTheFifthTickWithoutTheMainProgramAndSavesItsSettings) {
     auto w = open();
     frontEnd.release();
+    for (int tick = 1; tick <= 4; ++tick) {
+        w->UpdateTimerTimer();
+        EXPECT_TRUE(w->isVisible()) << "tick " << tick;
+    }
     w->UpdateTimerTimer();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(fileContent(iniPath()).contains("exists=True"));

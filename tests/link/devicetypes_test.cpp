@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace devicetypes;
 
 namespace {
@@ -82,6 +84,34 @@ TEST(DeviceTypes, TypeListEntriesOutOfNumericOrder) {
         EXPECT_EQ(typetoindex(typ), 1) << int(typ);
     for (uint8_t typ : {6, 9, 14, 19, 31, 51})
         EXPECT_EQ(typetoindex(typ), 0) << int(typ);
+}
+
+// The devices' own outputs, written once: the tree below a device and the property form's output
+// choice both read them, so the two can no longer disagree about a type.
+TEST(DeviceTypes, OwnOutputsOfEveryCode) {
+    const std::map<int, int> withOutputs{{12, 2}, {13, 3}, {23, 1}, {27, 1}, {28, 1},  {29, 1},
+                                         {30, 1}, {37, 1}, {40, 1}, {41, 1}, {38, 16}, {48, 16}};
+    for (int code = 0; code <= 255; ++code) {
+        const auto typ = static_cast<uint8_t>(code);
+        const auto found = withOutputs.find(code);
+        EXPECT_EQ(outputs(typ), found == withOutputs.end() ? 0 : found->second) << code;
+        if (code >= bridgeDiverter && typ != station35 && typ != station39)
+            EXPECT_EQ(capacity(typ, 1), outputs(typ)) << code;
+    }
+}
+
+TEST(DeviceTypes, EveryKnownTypeHasItsRow) {
+    for (int code = 0; code <= 255; ++code) {
+        const auto typ = static_cast<uint8_t>(code);
+        const TypeProperties row = properties(typ);
+        EXPECT_EQ(row.typ, typ);
+        EXPECT_EQ(row.image, typeimage(typ)) << code;
+        EXPECT_EQ(row.listEntry, typetoindex(typ)) << code;
+        if (row.image != 0)
+            EXPECT_EQ(imagetype(row.image), typ) << code;
+        if (row.listEntry >= 2)
+            EXPECT_EQ(indextotype(row.listEntry), typ) << code;
+    }
 }
 
 TEST(DeviceTypes, TypedDeviceNumbers) {

@@ -48,7 +48,7 @@ class Dialog : public ::testing::Test {
     }
 
     QTableWidgetItem* cell(int zone, int column) const {
-        return dialog.AdvStringGrid1->item(zone - 1, column);
+        return dialog.zoneGrid->item(zone - 1, column);
     }
     // As a user's edit: the grid reports it, and the dialog refills itself a moment later.
     void editCell(int zone, int column, const QString& text) {
@@ -94,34 +94,34 @@ TEST_F(Dialog, GridEditMakesThePcOnlineAndSaveWritesBothFiles) {
     writeOfflineIni();
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), u"Settings V "_s + QStringLiteral(ZELVA_VERSION));
-    EXPECT_FALSE(dialog.CheckBox7->isEnabled());
+    EXPECT_FALSE(dialog.errorMailBox->isEnabled());
     EXPECT_EQ(cell(7, SettingsDialog::zoneColumn)->text(), u"7"_s);
 
     editCell(7, SettingsDialog::portColumn, u"3"_s);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
-    EXPECT_TRUE(dialog.CheckBox7->isEnabled());
-    EXPECT_TRUE(dialog.LabeledEdit3->isEnabled());
+    EXPECT_TRUE(dialog.errorMailBox->isEnabled());
+    EXPECT_TRUE(dialog.passwordEdit->isEnabled());
     EXPECT_EQ(cell(7, SettingsDialog::ccColumn)->text(), u"3"_s); // the port's number
     EXPECT_EQ(cell(7, SettingsDialog::deviceColumn)->text(), u"/dev/pts/42"_s);
 
-    dialog.Edit1->setText(u"Plant North"_s);
-    dialog.CheckBox2->setChecked(true);
-    dialog.CheckBox4->setChecked(true);
-    dialog.CheckBox7->setChecked(true);
-    dialog.LabeledEdit5->setText(u"mail.plant.example"_s);
-    dialog.LabeledEdit6->setText(u"587"_s);
-    dialog.LabeledEdit9->setText(u"zelva"_s);
-    dialog.LabeledEdit10->setText(u"Mail-Pass"_s);
-    dialog.LabeledEdit13->setText(u"zelva@plant.example"_s);
-    dialog.LabeledEdit3->setText(u"neu-pw"_s);
-    dialog.LabeledEdit15->setText(u"22"_s);
+    dialog.headlineEdit->setText(u"Plant North"_s);
+    dialog.autostartProgrammerBox->setChecked(true);
+    dialog.setClockBox->setChecked(true);
+    dialog.errorMailBox->setChecked(true);
+    dialog.smtpServerEdit->setText(u"mail.plant.example"_s);
+    dialog.smtpPortEdit->setText(u"587"_s);
+    dialog.smtpUserEdit->setText(u"zelva"_s);
+    dialog.smtpPasswordEdit->setText(u"Mail-Pass"_s);
+    dialog.smtpSenderAddressEdit->setText(u"zelva@plant.example"_s);
+    dialog.passwordEdit->setText(u"neu-pw"_s);
+    dialog.transportTimeLimitEdit->setText(u"22"_s);
     saveScreenshot(u"settingsdialog-zones.png"_s);
-    dialog.PageControl1->setCurrentIndex(1);
+    dialog.pages->setCurrentIndex(1);
     saveScreenshot(u"settingsdialog-email.png"_s);
-    dialog.PageControl1->setCurrentIndex(3);
+    dialog.pages->setCurrentIndex(3);
     saveScreenshot(u"settingsdialog-options.png"_s);
 
-    dialog.Button2->click();
+    dialog.saveButton->click();
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
@@ -157,7 +157,7 @@ TEST_F(Dialog, OneCentralControlOnTwoPortsIsRefusedAfterTheEditAndAtSave) {
     editCell(2, SettingsDialog::ccColumn, u"4"_s);
     EXPECT_EQ(notices, QStringList{language.gettext(65)});
 
-    dialog.Button2->click();
+    dialog.saveButton->click();
     EXPECT_EQ(notices, (QStringList{language.gettext(65), language.gettext(65)}));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(settings.saved());
@@ -179,10 +179,10 @@ TEST_F(Dialog, PortBeyondAByteIsRefusedNotCut) {
 
     // Typed and saved at once, before the grid could report it.
     {
-        const QSignalBlocker quiet(dialog.AdvStringGrid1);
+        const QSignalBlocker quiet(dialog.zoneGrid);
         cell(7, SettingsDialog::portColumn)->setText(u"300"_s);
     }
-    dialog.Button2->click();
+    dialog.saveButton->click();
     EXPECT_EQ(notices.last(), u"COM port: 0 - 255"_s);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(pc.iniValue(u"Zone7"_s, u"Com"_s), std::nullopt);
@@ -192,13 +192,13 @@ TEST_F(Dialog, UntouchedPasswordIsNoChangeAndIsWrittenHashed) {
     writeOnlineIni();
     pc.writeSetup({u"[Program]"_s, u"password0=geheim"_s});
     dialog.show();
-    EXPECT_EQ(dialog.LabeledEdit3->text(), QString());
-    EXPECT_EQ(dialog.LabeledEdit3->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.LabeledEdit10->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.LabeledEdit10->maxLength(), 32);
+    EXPECT_EQ(dialog.passwordEdit->text(), QString());
+    EXPECT_EQ(dialog.passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.smtpPasswordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.smtpPasswordEdit->maxLength(), 32);
 
-    dialog.LabeledEdit11->setText(u"other@plant.example"_s); // not a compared setting
-    dialog.Button2->click();
+    dialog.errorMailAddressEdit->setText(u"other@plant.example"_s); // not a compared setting
+    dialog.saveButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(settings.record().changes, 0);
     EXPECT_EQ(pc.iniValue(u"Communication"_s, u"errormailadr"_s), u"other@plant.example"_s);
@@ -218,8 +218,8 @@ TEST_F(Dialog, TypingTheSamePasswordAgainIsNoChange) {
     const QString hash = hashPassword(u"geheim"_s);
     pc.writeSetup({u"[Program]"_s, u"password0="_s + hash});
     dialog.show();
-    dialog.LabeledEdit3->setText(u"geheim"_s);
-    dialog.Button2->click();
+    dialog.passwordEdit->setText(u"geheim"_s);
+    dialog.saveButton->click();
     EXPECT_EQ(settings.record().changes, 0);
     EXPECT_EQ(pc.setupValue(u"Program"_s, u"password0"_s), hash);
 }
@@ -234,10 +234,10 @@ TEST_F(Dialog, ChosenDataFolderCountsAsALinkChange) {
         return other;
     });
     dialog.show();
-    dialog.BitBtn1->click();
+    dialog.dataFolderButton->click();
     EXPECT_EQ(offered, pc.dir.dataDir());
-    EXPECT_EQ(dialog.LabeledEdit2->text(), other + u"/"_s);
-    dialog.Button2->click();
+    EXPECT_EQ(dialog.dataFolderEdit->text(), other + u"/"_s);
+    dialog.saveButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(settings.record().changes, linkSettingsChanged);
     EXPECT_EQ(pc.iniValue(u"Directorys"_s, u"Datafolder"_s), other + u"/"_s);
@@ -246,14 +246,14 @@ TEST_F(Dialog, ChosenDataFolderCountsAsALinkChange) {
 TEST_F(Dialog, CancelAfterASaveKeepsWhatThatSaveChanged) {
     writeOnlineIni();
     dialog.show();
-    dialog.Edit1->setText(u"Renamed"_s);
-    dialog.Button2->click();
+    dialog.headlineEdit->setText(u"Renamed"_s);
+    dialog.saveButton->click();
     ASSERT_EQ(settings.record().changes, otherSettingsChanged);
     settings.readini();
     EXPECT_FALSE(settings.dialogdone());
     dialog.show();
-    dialog.Edit1->setText(u"Not kept"_s);
-    dialog.Button3->click();
+    dialog.headlineEdit->setText(u"Not kept"_s);
+    dialog.cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(settings.dialogdone());
     EXPECT_EQ(settings.record().changes, otherSettingsChanged);
@@ -264,10 +264,10 @@ TEST_F(Dialog, FailedSaveLeavesTheChangesOfTheLastSave) {
     writeOnlineIni();
     dialog.show();
     settings.record().changes = 0;
-    dialog.Edit1->setText(u"Renamed"_s);
+    dialog.headlineEdit->setText(u"Renamed"_s);
     editCell(2, SettingsDialog::portColumn, u"2"_s);
     editCell(2, SettingsDialog::ccColumn, u"4"_s); // conflicts with zone 1
-    dialog.Button2->click();
+    dialog.saveButton->click();
     EXPECT_EQ(settings.record().changes, 0);
 }
 
@@ -275,8 +275,8 @@ TEST_F(Dialog, DataFolderThatOtherProgramsCannotReachIsRefused) {
     dialog.show();
     for (const QString& folder : {u"none"_s, u"Data/"_s, QString()}) {
         notices.clear();
-        dialog.LabeledEdit2->setText(folder);
-        dialog.Button2->click();
+        dialog.dataFolderEdit->setText(folder);
+        dialog.saveButton->click();
         EXPECT_EQ(notices, QStringList{language.gettext(55)}) << folder.toStdString();
         EXPECT_TRUE(dialog.isVisible());
     }
@@ -287,7 +287,7 @@ TEST_F(Dialog, FailedWriteIsShownAndTheDialogStaysOpen) {
     writeOnlineIni();
     ASSERT_TRUE(QDir().mkpath(pc.setupPath())); // a folder where the setup file should be
     dialog.show();
-    dialog.Button2->click();
+    dialog.saveButton->click();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(u"ZV2XSystemSetup.zvw"_s))
         << notices.first().toStdString();
@@ -302,16 +302,17 @@ TEST_F(Dialog, PcWithoutPortsShowsNoZoneTableAndLocksTheOnlineControls) {
     EXPECT_EQ(settings.record().com[4], ComPort{2}); // the online PC's table, not shown here
     EXPECT_EQ(cell(4, SettingsDialog::portColumn)->text(), QString());
     for (QWidget* control : std::initializer_list<QWidget*>{
-             dialog.CheckBox4, dialog.CheckBox5, dialog.LabeledEdit3, dialog.CheckBox7,
-             dialog.CheckBox8, dialog.LabeledEdit5, dialog.LabeledEdit12, dialog.LabeledEdit15})
+             dialog.setClockBox, dialog.setTanBox, dialog.passwordEdit, dialog.errorMailBox,
+             dialog.errorPagerBox, dialog.smtpServerEdit, dialog.errorMailTextEdit,
+             dialog.transportTimeLimitEdit})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(dialog.LabeledEdit13->isEnabled());
-    EXPECT_TRUE(dialog.LabeledEdit14->isEnabled());
-    EXPECT_EQ(dialog.LabeledEdit15->text(), u"40"_s);
-    EXPECT_EQ(dialog.LabeledEdit2->text(), pc.dir.dataDir());
-    EXPECT_EQ(dialog.LabeledEdit4->text(), pc.dir.localDir());
-    EXPECT_EQ(dialog.Edit2->text(), u"English"_s);
-    EXPECT_EQ(dialog.focusWidget(), dialog.Button2);
+    EXPECT_TRUE(dialog.smtpSenderAddressEdit->isEnabled());
+    EXPECT_TRUE(dialog.smtpSenderNameEdit->isEnabled());
+    EXPECT_EQ(dialog.transportTimeLimitEdit->text(), u"40"_s);
+    EXPECT_EQ(dialog.dataFolderEdit->text(), pc.dir.dataDir());
+    EXPECT_EQ(dialog.localFolderEdit->text(), pc.dir.localDir());
+    EXPECT_EQ(dialog.languageEdit->text(), u"English"_s);
+    EXPECT_EQ(dialog.focusWidget(), dialog.saveButton);
 }
 
 TEST_F(Dialog, ConfirmedLanguageChangesCaptionsAndIsKeptForTheSave) {
@@ -319,12 +320,12 @@ TEST_F(Dialog, ConfirmedLanguageChangesCaptionsAndIsKeptForTheSave) {
     dialog.show();
     settings.record().language = 7;
     dialog.setLanguageChooser([this] { language.clearloaded(); });
-    dialog.Button1->click();
+    dialog.languageButton->click();
     EXPECT_EQ(settings.record().language, 7); // not confirmed
     dialog.setLanguageChooser([this] { language.loadlanguage(0); });
-    dialog.Button1->click();
+    dialog.languageButton->click();
     EXPECT_EQ(settings.record().language, 0);
-    EXPECT_EQ(dialog.Edit2->text(), u"English"_s);
+    EXPECT_EQ(dialog.languageEdit->text(), u"English"_s);
 }
 
 } // namespace
@@ -332,9 +333,9 @@ TEST_F(Dialog, ConfirmedLanguageChangesCaptionsAndIsKeptForTheSave) {
 TEST_F(Dialog, PcMadeOnlineKeepsTheCertificateCheck) {
     writeOfflineIni();
     dialog.show();
-    EXPECT_TRUE(dialog.CheckBox11->isChecked());
+    EXPECT_TRUE(dialog.smtpVerifyCertBox->isChecked());
     editCell(7, SettingsDialog::portColumn, u"3"_s);
-    dialog.Button2->click();
+    dialog.saveButton->click();
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     EXPECT_EQ(pc.iniValue(u"Communication"_s, u"smtpverifycert"_s), u"True"_s);
 }
@@ -343,11 +344,11 @@ TEST_F(Dialog, CertificateCheckBoxShowsAndSavesTheSetting) {
     pc.writeIni({u"[Directorys]"_s, pc.dataFolderLine(), u"[Zone1]"_s, u"Com=1"_s, u"CC=4"_s,
                  u"[Communication]"_s, u"smtpserver=mail.example"_s, u"smtpverifycert=False"_s});
     dialog.show();
-    EXPECT_EQ(dialog.CheckBox11->text(), language.gettext(820));
-    EXPECT_TRUE(dialog.CheckBox11->isEnabled());
-    EXPECT_FALSE(dialog.CheckBox11->isChecked());
-    dialog.CheckBox11->setChecked(true);
-    dialog.Button2->click();
+    EXPECT_EQ(dialog.smtpVerifyCertBox->text(), language.gettext(820));
+    EXPECT_TRUE(dialog.smtpVerifyCertBox->isEnabled());
+    EXPECT_FALSE(dialog.smtpVerifyCertBox->isChecked());
+    dialog.smtpVerifyCertBox->setChecked(true);
+    dialog.saveButton->click();
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     EXPECT_EQ(pc.iniValue(u"Communication"_s, u"smtpverifycert"_s), u"True"_s);
 }

@@ -1,6 +1,7 @@
 // Zelva20 run as a process and stopped by the system: SIGTERM and SIGINT take the normal close.
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/services/inidocument.h"
 #include "tests/main/coreapplication.h"
 #include "tests/support/testdatadir.h"
@@ -41,7 +42,7 @@ TEST_P(Signals, EndTheProgramTheNormalWay) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(ZELVA20_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted());
-    const QString bar = u"ZV20FrontEnd"_s;
+    const QString bar = presence::title(presence::mainProgram);
     ASSERT_TRUE(runUntil([&] { return windowPresent(dir.localDir(), bar); }, 10s));
 
     ::kill(static_cast<pid_t>(program.processId()), GetParam());
@@ -52,7 +53,9 @@ TEST_P(Signals, EndTheProgramTheNormalWay) {
     IniDocument bivex;
     ASSERT_TRUE(bivex.open(zvpath::join(dir.localDir(), u"ZV20Bivex.ini"_s)));
     EXPECT_EQ(bivex.readString(u"popup"_s, u"close"_s, QString()), u"True"_s);
-    EXPECT_TRUE(fileContent(zvpath::join(dir.localDir(), u"Zelva20.ini"_s)).contains("[FrontEnd]"));
+    // The splash window is up from the start; the bar, not yet shown when the signal comes
+    // early in the start-up, keeps what it had stored.
+    EXPECT_TRUE(fileContent(zvpath::join(dir.localDir(), u"Zelva20.ini"_s)).contains("[Main]"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, Signals, ::testing::Values(SIGTERM, SIGINT),

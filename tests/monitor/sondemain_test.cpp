@@ -5,6 +5,7 @@
 #include "apps/monitor/ui/sondemain.h"
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/model/zvbasic.h"
 #include "shared/model/zvdatetime.h"
 #include "tests/monitor/monitorgui.h"
@@ -45,7 +46,7 @@ class MainWindow : public logtest::LogTest {
     void SetUp() override {
         LogTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        ASSERT_TRUE(frontEnd.hold(dir.localDir(), QStringLiteral("ZV20FrontEnd")));
+        ASSERT_TRUE(frontEnd.hold(dir.localDir(), presence::title(presence::mainProgram)));
         std::vector<canmsg20> early;
         for (uint8_t c = 1; c <= 10; ++c)
             early.push_back(tg(c % 2 ? 1 : 12, c));
@@ -312,7 +313,9 @@ TEST_F(MainWindow, WheelOverTheGridGoesToTheCatcherWhileItHasTheFocus) {
     EXPECT_EQ(main->wheel().value(), 15);
 }
 
-TEST_F(MainWindow, ClosesOnTheSecondHalfSecondTickAfterTheMainProgramIsGone) {
+// The checks come on every second half-second tick; four checks in a row without the main
+// program keep the window, the fifth closes it.
+TEST_F(MainWindow, ClosesAtTheFifthCheckAfterTheMainProgramIsGone) {
     start();
     bool closed = false;
     QObject::connect(main.get(), &TMain::closed, [&closed] { closed = true; });
@@ -320,7 +323,11 @@ TEST_F(MainWindow, ClosesOnTheSecondHalfSecondTickAfterTheMainProgramIsGone) {
     main->halfSecondTick();
     EXPECT_FALSE(closed);
     frontEnd.release();
-    main->halfSecondTick(); // the checks come on every second tick
+    for (int tick = 1; tick <= 8; ++tick) { // four checks
+        main->halfSecondTick();
+        EXPECT_FALSE(closed) << "tick " << tick;
+    }
+    main->halfSecondTick();
     main->halfSecondTick();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(main->isVisible());

@@ -2,6 +2,7 @@
 #include "shared/model/zvbasic.h"
 
 #include "shared/services/ui/languagechooser.h"
+#include "shared/services/ui/notices.h"
 
 #include "shared/model/langrecord.h"
 #include "tests/support/guiapplication.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcLanguageNoticeTest, "zelva.languagenoticetest")
 
 namespace {
 
@@ -144,7 +148,9 @@ TEST(LanguageNoticeBox, FaultsAreShownOnceWithoutHoldingTheProgram) {
         if (c.program)
             dir.writeFile(u"bin/zv20language.zvw"_s, *c.program);
         TLanguage language;
-        installLanguageNoticeBox(language);
+        // Shown although no one sees this display: the boxes are what is tested.
+        Notices notices(lcLanguageNoticeTest, nullptr, true);
+        language.setNoticeHandler(notices.handler());
         language.setlangdir(dir.localDir());
         language.setProgramFolder(dir.root() + u"bin/"_s);
 

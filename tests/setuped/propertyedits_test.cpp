@@ -4,6 +4,7 @@
 #include "apps/setuped/propertyrules.h"
 #include "apps/setuped/recorddisplay.h"
 #include "platform/zvpath.h"
+#include "shared/link/devicetypes.h"
 #include "shared/link/gfxeditfiles.h"
 #include "tests/setuped/treefixture.h"
 #include "tests/support/testdatadir.h"
@@ -79,6 +80,13 @@ TEST(PropertyRules, OutputsAtParentAndAddresses) {
     EXPECT_EQ(rules::addressentry(u"5"_s, 0x83), 0x85);
     EXPECT_FALSE(rules::addressentry(u"121"_s, 3));
     EXPECT_FALSE(rules::addressentry(u"abc"_s, 3));
+}
+
+TEST(PropertyRules, OutputsAtParentAreTheDeviceTypesOwn) {
+    for (int code = 0; code <= 255; ++code)
+        EXPECT_EQ(rules::outputsatparent(static_cast<uint8_t>(code)),
+                  devicetypes::outputs(static_cast<uint8_t>(code)))
+            << code;
 }
 
 TEST(RecordDisplay, CodedFieldsSelectTheirEntries) {

@@ -5,6 +5,7 @@
 
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/systemsetupfile.h"
 #include "shared/link/zvsettings.h"
 #include "shared/model/zvbasic.h"
@@ -35,7 +36,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString frontEnd = u"ZV20FrontEnd"_s;
+// The editor ends at the fifth one-second tick without the main program; a generous bound for a
+// loaded machine, so that a hang shows as a failure.
+constexpr int endBoundMs = 15000;
+
+const QString frontEnd = presence::title(presence::mainProgram);
 
 class MainWindow : public ::testing::Test {
   protected:
@@ -78,15 +83,21 @@ class MainWindow : public ::testing::Test {
     bool ended = false;
 };
 
-TEST_F(MainWindow, EndsWithinAboutASecondWhenTheMainProgramIsNotRunning) {
-    QElapsedTimer clock;
-    clock.start();
+// A probe that fails now and then (a slow network share) must not end the editor: four ticks in
+// a row without the main program keep it, the fifth ends it.
+TEST_F(MainWindow, EndsAtTheFifthTickWithoutTheMainProgram) {
     start();
-    EXPECT_TRUE(present(QString::fromUtf16(TMain::presenceTitle)));
-    ASSERT_TRUE(runUntilEnded(3000));
-    EXPECT_GE(clock.elapsed(), 900);
+    main->Timer1->stop(); // the test ticks
+    EXPECT_TRUE(present(presence::title(presence::setupEditor)));
+    for (int tick = 1; tick <= 4; ++tick) {
+        main->Timer1Timer();
+        EXPECT_FALSE(ended) << "tick " << tick;
+    }
+    EXPECT_TRUE(main->isVisible());
+    main->Timer1Timer();
+    EXPECT_TRUE(ended);
     EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(present(QString::fromUtf16(TMain::presenceTitle)));
+    EXPECT_FALSE(present(presence::title(presence::setupEditor)));
 }
 
 TEST_F(MainWindow, RunsWhileTheMainProgramRunsAndWatchesForThe3dView) {
@@ -106,7 +117,7 @@ TEST_F(MainWindow, RunsWhileTheMainProgramRunsAndWatchesForThe3dView) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(main->deved().gfxview());
     PresenceLock view;
-    ASSERT_TRUE(view.hold(data.localDir(), QString::fromUtf16(TMain::viewTitle)));
+    ASSERT_TRUE(view.hold(data.localDir(), presence::title(presence::plantViewPad)));
     EXPECT_FALSE(runUntilEnded(1200));
     EXPECT_TRUE(main->deved().gfxview());
 }
@@ -137,7 +148,7 @@ TEST_F(MainWindow, TheEndWhileTheTreeWindowIsOpenOffersUnsavedChangesForSaving) 
         mainProgram.release();
     });
     main->Button1->click(); // returns once the end closed the tree window
-    ASSERT_TRUE(runUntilEnded(3000));
+    ASSERT_TRUE(runUntilEnded(endBoundMs));
     EXPECT_EQ(dialogs.questions, QStringList{u"Save the changes to the system setup?"_s});
     EXPECT_TRUE(
         fileContent(SystemSetupFile::path(data.dataDir())).contains("Dev0001=DevCC04Z000S000"));
@@ -155,7 +166,7 @@ TEST_F(MainWindow, TheEndWhileTheUserTableIsOpenOffersItsUnsavedUsersForSaving) 
         mainProgram.release();
     });
     main->Button2->click(); // returns once the end closed the user table
-    ASSERT_TRUE(runUntilEnded(3000));
+    ASSERT_TRUE(runUntilEnded(endBoundMs));
     EXPECT_EQ(dialogs.questions, QStringList{u"Save the changes to the system setup?"_s});
     TSetup saved(data.dataDir(), language);
     saved.loadusers();
@@ -212,7 +223,7 @@ TEST_F(MainWindow, AFailedSaveAtTheEndKeepsTheEditorOpen) {
     EXPECT_TRUE(main->deved().treechanged());
     // Asked again at the next end, the user lets the changes go.
     mainProgram.release();
-    ASSERT_TRUE(runUntilEnded(3000));
+    ASSERT_TRUE(runUntilEnded(endBoundMs));
     EXPECT_EQ(dialogs.questions.size(), 2);
 }
 

@@ -205,7 +205,7 @@ TEST_F(HandsetTest, MissingOrDamagedImageFileShowsAnEmptyDisplay) {
     EXPECT_EQ(rowText(handset, 0), "back............") << "the file is tried again";
 }
 
-TEST_F(HandsetTest, EndsWhenTheMainProgramIsGone) {
+TEST_F(HandsetTest, EndsAtTheFifthCheckWithoutTheMainProgram) {
     Handset handset(settings, links);
     int checks = 0;
     int gone = 0;
@@ -218,10 +218,12 @@ TEST_F(HandsetTest, EndsWhenTheMainProgramIsGone) {
     EXPECT_EQ(checks, 4);
     EXPECT_EQ(gone, 0);
 
+    // Four checks in a row without the main program keep the handset, the fifth ends it.
     mainProgramRuns = false;
-    handset.refresh();
-    EXPECT_EQ(gone, 0) << "no check on this refresh";
-    handset.refresh();
+    while (checks < 4 + 5) {
+        EXPECT_EQ(gone, 0) << "after check " << checks;
+        handset.refresh();
+    }
     EXPECT_EQ(gone, 1);
 }
 

@@ -272,7 +272,7 @@ TEST_F(HandsetWindow, ClosesWhenTheMainProgramIsGone) {
     links.frontendrunning = [&runs] { return runs; };
     open();
     runs = false;
-    ASSERT_TRUE(waitUntil([this] { return !window->isVisible(); }, 2s));
+    ASSERT_TRUE(waitUntil([this] { return !window->isVisible(); }, 10s));
     EXPECT_EQ(handsetini::readzone(iniPath), 7) << "closing saved the zone";
 }
 

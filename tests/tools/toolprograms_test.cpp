@@ -2,6 +2,7 @@
 // plant PC, as the main program starts them.
 #include "platform/presencelock.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/model/zvclock.h"
 #include "shared/services/inidocument.h"
 #include "tests/support/testdatadir.h"
@@ -64,7 +65,7 @@ TEST(ToolPrograms, HandsetSendsTheActivationKeyAndEndsWithTheMainProgram) {
     dir.writeFile(QStringLiteral("Public/Velmora/Zelva2x/ZV20Programmer.ini"),
                   "[zone]\r\nzone=12\r\n");
     PresenceLock mainProgram;
-    ASSERT_TRUE(mainProgram.hold(dir.localDir(), QStringLiteral("ZV20FrontEnd")));
+    ASSERT_TRUE(mainProgram.hold(dir.localDir(), presence::title(presence::mainProgram)));
 
     QProcess handset;
     handset.setProcessEnvironment(toolEnvironment());
@@ -79,7 +80,8 @@ TEST(ToolPrograms, HandsetSendsTheActivationKeyAndEndsWithTheMainProgram) {
     EXPECT_EQ(sent[0].data[0], ':');
 
     mainProgram.release();
-    ASSERT_TRUE(handset.waitForFinished(5000)) << "the handset ends with the main program";
+    // Five probes in a row without the main program, about every half second.
+    ASSERT_TRUE(handset.waitForFinished(15000)) << "the handset ends with the main program";
     EXPECT_EQ(handset.exitCode(), 0);
     IniDocument ini;
     ASSERT_TRUE(ini.open(dir.localDir() + "ZV20Programmer.ini"));

@@ -6,6 +6,7 @@
 #include "apps/view3d/ui/view3dmain.h"
 #include "apps/view3d/ui/viewdevicestate.h"
 #include "platform/presencelock.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/setupuserrecord.h"
 #include "shared/services/inidocument.h"
 #include "shared/services/zv20fkts.h"
@@ -83,7 +84,7 @@ class ViewWindow : public ::testing::Test {
         for (const auto& [key, value] : keys)
             ini.writeInteger(QStringLiteral("Options"), QString::fromLatin1(key), value);
         ASSERT_TRUE(ini.save());
-        ASSERT_TRUE(frontEnd.hold(dir.localDir(), QStringLiteral("ZV20FrontEnd")));
+        ASSERT_TRUE(frontEnd.hold(dir.localDir(), presence::title(presence::mainProgram)));
     }
 
     // With ownStateWindow the view opens its own device state window instead of the recorder.
@@ -158,7 +159,7 @@ TEST_F(ViewWindow, SmallPlantIsDrawnAndAPickSelectsTheDeviceUnderTheMouse) {
 
 TEST_F(ViewWindow, InEditModeOnlyTheRightButtonOpensTheStateWindow) {
     PresenceLock editor;
-    ASSERT_TRUE(editor.hold(dir.localDir(), QStringLiteral("ZV20SetupEd")));
+    ASSERT_TRUE(editor.hold(dir.localDir(), presence::title(presence::setupEditor)));
     start();
     ASSERT_TRUE(waitFor([this] { return main->editmode(); }, 3000));
     main->grabFramebuffer();
@@ -188,8 +189,8 @@ TEST_F(ViewWindow, ADoubleClickFocusesAndZooms) {
 TEST_F(ViewWindow, PadAndOptionsDialog) {
     start();
     ASSERT_TRUE(waitFor([this] { return main->pad().isVisible(); }));
-    EXPECT_EQ(main->pad().windowTitle(), QStringLiteral("ZV-Gfx-RC"));
-    EXPECT_TRUE(windowPresent(dir.localDir(), QStringLiteral("ZV-Gfx-RC")));
+    EXPECT_EQ(main->pad().windowTitle(), presence::title(presence::plantViewPad));
+    EXPECT_TRUE(windowPresent(dir.localDir(), presence::title(presence::plantViewPad)));
     save(main->pad().grab().toImage(), QStringLiteral("view3d_pad.png"));
     main->pad().state().pointAt(3);
     main->pad().update();
@@ -276,7 +277,8 @@ TEST_F(ViewWindow, TheViewClosesWhenTheMainProgramIsGone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(closed.count(), 0);
     frontEnd.release();
-    EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }, 5000));
+    // Five watchdog ticks a second apart, then the close takes about 1.5 s.
+    EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }, 15000));
     EXPECT_FALSE(main->isVisible());
 }
 
@@ -288,8 +290,9 @@ TEST_F(ViewWindow, TheProgramRunsFromItsFolderAndEndsWithTheMainProgram) {
     program.setProgram(QStringLiteral(ZELVA_PROGRAM_FOLDER "/ZV20Panora"));
     program.start();
     ASSERT_TRUE(program.waitForStarted());
-    EXPECT_TRUE(
-        waitFor([&] { return windowPresent(dir.localDir(), QStringLiteral("ZV-Gfx-RC")); }, 30000))
+    EXPECT_TRUE(waitFor(
+        [&] { return windowPresent(dir.localDir(), presence::title(presence::plantViewPad)); },
+        30000))
         << program.state() << " " << program.readAllStandardError().toStdString();
     waitFor([] { return false; }, 1500);
     const QString screen = QStandardPaths::findExecutable(QStringLiteral("import"));

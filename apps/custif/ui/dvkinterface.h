@@ -50,5 +50,5 @@ class TDVK_Interface : public QWidget {
     QTimer m_boot;
     QTimer m_timer1;
     // Closes a box of the program's own once the main program is gone.
-    ModalBoxWatch m_modalBoxes{[this] { return m_logic.mainProgramRunning(); }};
+    ModalBoxWatch m_modalBoxes{m_logic.mainProgram()};
 };

@@ -2,7 +2,7 @@
 
 #include "shared/model/zvbasic.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QBrush>
 #include <QCloseEvent>
@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,8 +17,6 @@
 #include <array>
 #include <optional>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcGatewayFront, "zelva.gateway.front", QtWarningMsg)
 
 namespace {
 
@@ -76,6 +73,7 @@ TBivexFront::TBivexFront(BivexFrontSource source, TLanguage& language, QWidget* 
       m_showStatistics(
           [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); }) {
     setObjectName(QStringLiteral("BivexFront"));
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setFixedHeight(headerHeight);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -88,6 +86,8 @@ TBivexFront::TBivexFront(BivexFrontSource source, TLanguage& language, QWidget* 
             m_grid->setItem(row, column, new QTableWidgetItem);
     // The form sees the keys before the grid, which would take letters for its own search.
     m_grid->installEventFilter(this);
+    for (int column = 0; column < gridColumns; ++column)
+        m_grid->setColumnWidth(column, columnWidths[static_cast<size_t>(column)]);
 
     m_dataFolderBar->setObjectName(QStringLiteral("DataFolderBar"));
     m_dataFolderBar->setStyleSheet(deadLineStyle());
@@ -165,11 +165,7 @@ void TBivexFront::fillRow(int row, const GatewayPortView& view) {
     }
 }
 
-void TBivexFront::savePlacement() const {
-    QString error;
-    if (!saveform(*this, &error))
-        qCWarning(lcGatewayFront) << "The front window's placement was not saved:" << error;
-}
+void TBivexFront::savePlacement() const { m_placement->save(); }
 
 void TBivexFront::setStatisticsShower(std::function<void(const QString&)> show) {
     m_showStatistics = std::move(show);
@@ -200,12 +196,6 @@ bool TBivexFront::handleKey(const QKeyEvent& key) {
 }
 
 void TBivexFront::showEvent(QShowEvent* event) {
-    if (!m_placed) {
-        m_placed = true;
-        loadform(*this);
-        for (int column = 0; column < gridColumns; ++column)
-            m_grid->setColumnWidth(column, columnWidths[static_cast<size_t>(column)]);
-    }
     setcaptions();
     QWidget::showEvent(event);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class PlacementKeeper;
 class QLabel;
 class QTableWidget;
 class TLanguage;
@@ -68,5 +69,5 @@ class TBivexFront : public QWidget {
     QLabel* m_dataFolderBar;
     QTableWidget* m_grid;
     std::function<void(const QString&)> m_showStatistics;
-    bool m_placed = false;
+    PlacementKeeper* m_placement = nullptr;
 };

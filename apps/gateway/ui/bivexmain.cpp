@@ -1,5 +1,6 @@
 #include "apps/gateway/ui/bivexmain.h"
 
+#include "shared/link/presencenames.h"
 #include "shared/services/ui/formplacement.h"
 
 #include <QLoggingCategory>
@@ -16,7 +17,7 @@ constexpr QSize plateSize(593, 161);
 
 TBivexMain::TBivexMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("BivexMain"));
-    setWindowTitle(QStringLiteral("Bivex"));
+    setWindowTitle(presence::title(presence::gateway));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);

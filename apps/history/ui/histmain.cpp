@@ -18,7 +18,7 @@
 #include "shared/model/zvclock.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/services/zv20fkts.h"
 #include "shared/ui/columnfit.h"
 #include "shared/ui/gfxstatus.h"
@@ -67,6 +67,7 @@ TMain::TMain(HistoryOptions options, QWidget* parent)
     m_localdir = basic.getzvdir().localdir;
     if (!m_localdir.isEmpty())
         TFormIni::setfilename(zvpath::join(m_localdir, settingsFile));
+    m_placements.push_back(new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request));
     buildControls();
     buildMenu();
 
@@ -329,7 +330,6 @@ void TMain::firstActivation() {
     TLanguage::instance().setlangdir(m_localdir);
     TLanguage::instance().setlanguage(m_props.language);
     setCaptions();
-    loadform(*this);
 
     const QString dbdir = hasDataFolder(m_props) ? m_props.dirs.dbdir : QString();
     zvdirectorys dirs = m_props.dirs;
@@ -377,8 +377,9 @@ void TMain::firstActivation() {
     const QString historyPath = TransportAccess::historyPath(dirs, m_props.onlinepc);
     m_crossTable = std::make_unique<TCrossTable>(*m_filter, historyPath, this);
     m_timeStatistics = std::make_unique<TTimeStatistics>(*m_filter, historyPath, this);
-    loadform(*m_crossTable);
-    loadform(*m_timeStatistics);
+    m_placements.push_back(new PlacementKeeper(*m_crossTable, PlacementKeeper::SaveOn::Request));
+    m_placements.push_back(
+        new PlacementKeeper(*m_timeStatistics, PlacementKeeper::SaveOn::Request));
     ExportHooks exports = m_options.exports;
     exports.setlock = [this](bool on) { m_jobLock = on; };
     exports.context = [this] {
@@ -531,7 +532,7 @@ bool TMain::waitForPage(int timeoutMs) {
 }
 
 void TMain::UpdateTimerTimer() {
-    if (!m_settings.frontendrunning()) {
+    if (m_mainProgram.gone()) {
         close();
         return;
     }
@@ -760,11 +761,8 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMain::savesettings() {
-    saveform(*this);
-    for (QWidget* form :
-         {static_cast<QWidget*>(m_crossTable.get()), static_cast<QWidget*>(m_timeStatistics.get())})
-        if (form)
-            saveform(*form);
+    for (PlacementKeeper* placement : m_placements)
+        placement->save();
     TFormIni& ini = TFormIni::instance();
     ini.openini(TFormIni::getfilename());
     HistorySettings s = m_stored;

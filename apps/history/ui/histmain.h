@@ -10,6 +10,7 @@
 #include "apps/history/ui/perfstat.h"
 #include "shared/link/eventfiles.h"
 #include "shared/link/eventreader.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/properties.h"
 #include "shared/link/zvsettings.h"
 #include "shared/link/zvsetup.h"
@@ -23,7 +24,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class PlacementKeeper;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -62,8 +65,8 @@ struct HistoryOptions {
 // The history viewer's main window "Main": the paged transport grid with its scroll bar, the top
 // bar, the detail panel, the menus and the four timers. The first activation reads the settings,
 // opens the history, loads the setup and the stored filter and starts the one-second tick; the
-// window closes itself once the main program's window "ZV20FrontEnd" is gone. Every close saves
-// "ZV20History.ini" and the filter file.
+// window closes itself once the main program's window "ZV20FrontEnd" is gone (at the fifth tick
+// in a row without it). Every close saves "ZV20History.ini" and the filter file.
 class FrozenColumns;
 
 class TMain : public QMainWindow {
@@ -192,8 +195,10 @@ class TMain : public QMainWindow {
     QTimer m_updateTimer;
     QTimer m_filterTimer;
     QTimer m_searchPoller;
+    // Probed at every update tick: the window closes once the main program is gone.
+    MainProgramWatch m_mainProgram{[this] { return m_settings.frontendrunning(); }};
     // Closes a box of the program's own once the main program is gone.
-    ModalBoxWatch m_modalBoxes{[this] { return m_settings.frontendrunning(); }};
+    ModalBoxWatch m_modalBoxes{m_mainProgram};
     bool m_activated = false;
     bool m_firstUpdate = true;
     uint8_t m_ticks = 0;
@@ -212,6 +217,8 @@ class TMain : public QMainWindow {
     bool m_eventZoneKnown = false;
     bool m_jobLock = false;
     std::unique_ptr<TCrossTable> m_crossTable;
+    // The main window's, then the statistics windows' once they are made.
+    std::vector<PlacementKeeper*> m_placements;
     std::unique_ptr<TTimeStatistics> m_timeStatistics;
     std::unique_ptr<THistExport> m_export;
     std::unique_ptr<TPerformanceStat> m_perfStat;

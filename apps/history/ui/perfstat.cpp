@@ -5,7 +5,7 @@
 #include "shared/model/zvbasic.h"
 #include "shared/model/zvclock.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/ui/columnfit.h"
 #include "shared/ui/gridexportprint.h"
 #include "shared/ui/xlsxfile.h"
@@ -41,6 +41,7 @@ TPerformanceStat::TPerformanceStat(const QString& historyPath, const QString& db
     : QDialog(parent), m_hooks(std::move(hooks)),
       m_stat(std::make_unique<PerformanceStat>(historyPath, dbdir)) {
     setObjectName(QStringLiteral("PerformanceStat"));
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
     setModal(true);
     resize(1100, 420);
     auto* panel = new QGridLayout;
@@ -150,7 +151,6 @@ void TPerformanceStat::showEvent(QShowEvent* event) {
 
 void TPerformanceStat::firstactivation() {
     m_activated = true;
-    loadform(*this);
     const PerfRange month = previousmonth(m_hooks.now ? m_hooks.now() : zvclock::now());
     DateTimePicker1->setDateTime(toQDateTime(month.start));
     DateTimePicker2->setDateTime(toQDateTime(month.end));
@@ -158,7 +158,7 @@ void TPerformanceStat::firstactivation() {
 }
 
 void TPerformanceStat::done(int result) {
-    saveform(*this);
+    m_placement->save();
     QDialog::done(result);
 }
 

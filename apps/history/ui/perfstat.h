@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class PlacementKeeper;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -80,5 +81,6 @@ class TPerformanceStat : public QDialog {
     PerfStatHooks m_hooks;
     std::unique_ptr<PerformanceStat> m_stat;
     bool m_activated = false;
+    PlacementKeeper* m_placement = nullptr;
     QList<QLabel*> m_labels;
 };

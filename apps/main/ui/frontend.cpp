@@ -1,6 +1,7 @@
 #include "apps/main/ui/frontend.h"
 
 #include "apps/main/ui/zelvapictures.h"
+#include "shared/link/presencenames.h"
 #include "shared/services/language.h"
 #include "shared/services/tcolor.h"
 #include "shared/services/ui/bitmapregion.h"
@@ -61,7 +62,7 @@ TFrontEnd::TFrontEnd(TLanguage& language, std::function<void(FrontEndCommand)> c
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
       m_language(language), m_command(std::move(command)) {
     setObjectName(QStringLiteral("FrontEnd"));
-    setWindowTitle(QStringLiteral("ZV20FrontEnd"));
+    setWindowTitle(presence::title(presence::mainProgram));
     setFixedSize(264, 153);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0, 0, 255));

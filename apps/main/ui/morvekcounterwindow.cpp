@@ -3,7 +3,6 @@
 #include "apps/main/morvekcounter.h"
 #include "apps/main/morvektimetext.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -159,18 +158,7 @@ bool MorvekCounterWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MorvekCounterWindow::FormActivate() {
-    if (!m_activated) {
-        m_activated = true;
-        loadform(*this);
-    }
-    setCaptions();
-}
-
-void MorvekCounterWindow::closeEvent(QCloseEvent* event) {
-    saveform(*this);
-    QWidget::closeEvent(event);
-}
+void MorvekCounterWindow::FormActivate() { setCaptions(); }
 
 void MorvekCounterWindow::Button1Click() {
     const QString path = m_askFileName(this);

@@ -34,7 +34,6 @@ class MorvekCounterWindow : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
   private:
     void FormActivate();
@@ -48,7 +47,6 @@ class MorvekCounterWindow : public QWidget {
     TMorvekCounter& m_counter;
     const TLanguage& m_language;
     FileNameAsker m_askFileName;
-    bool m_activated = false;
     int m_memoLines = 0;
 
     QLabel* Label1;

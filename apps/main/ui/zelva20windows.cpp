@@ -2,10 +2,10 @@
 
 #include "apps/main/gatewayrequest.h"
 #include "apps/main/morvekcounter.h"
+#include "apps/main/shelllog.h"
 #include "apps/main/ui/about.h"
 #include "apps/main/ui/frontend.h"
 #include "apps/main/ui/morvekcounterwindow.h"
-#include "apps/main/ui/noticebox.h"
 #include "apps/main/ui/zelvapictures.h"
 #include "apps/main/ui/zv20main.h"
 #include "platform/zvpath.h"
@@ -13,8 +13,8 @@
 #include "shared/link/ui/settingsdialog.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
 #include "shared/services/ui/languagechooser.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,9 +42,10 @@ void beepThreeTimes() {
 
 Zelva20Windows::Zelva20Windows(const QString& programFolder, TLanguage& language,
                                Zelva20Options options)
-    : m_language(language), m_main(std::make_unique<TMain>()),
+    : m_language(language), m_notices(shellCategory), m_main(std::make_unique<TMain>()),
       m_frontEnd(std::make_unique<TFrontEnd>(language, [this](FrontEndCommand c) { command(c); })) {
     m_program = std::make_unique<Zelva20Program>(ui(), programFolder, language, std::move(options));
+    m_frontEndPlacement = new PlacementKeeper(*m_frontEnd, PlacementKeeper::SaveOn::Request);
     m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(frontEndPicture())), this);
     m_tray->setToolTip(QStringLiteral("Zelva 2.0"));
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -66,7 +67,7 @@ Zelva20Windows::~Zelva20Windows() { m_counterWindow.reset(); }
 
 Zelva20Ui Zelva20Windows::ui() {
     Zelva20Ui ui;
-    ui.notice = showNotice;
+    ui.notice = m_notices.handler();
     ui.languageDialog = [this] {
         LanguageChooser chooser(m_language, m_main.get());
         chooser.exec();
@@ -83,7 +84,6 @@ Zelva20Ui Zelva20Windows::ui() {
     ui.headline = [this](const QString& text) { m_main->setHeadline(text); };
     ui.status = [this](const QString& text) { m_main->setStatus(text); };
     ui.showFrontEnd = [this] {
-        loadform(*m_frontEnd);
         m_frontEnd->show();
         if (QSystemTrayIcon::isSystemTrayAvailable())
             m_tray->show();
@@ -99,7 +99,7 @@ Zelva20Ui Zelva20Windows::ui() {
                                     QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::No) == QMessageBox::Yes;
     };
-    ui.confirmAllDone = showNotice;
+    ui.confirmAllDone = m_notices.handler();
     ui.hideSplash = [this] { m_main->hide(); };
     ui.shuttingDown = [this] { m_frontEnd->markClosing(); };
     ui.savePlacements = [this] { savePlacements(); };
@@ -118,12 +118,11 @@ void Zelva20Windows::start() {
 }
 
 void Zelva20Windows::savePlacements() {
-    QString error;
-    if (m_counterWindow)
-        saveform(*m_counterWindow, &error);
-    for (const QWidget* form :
-         {static_cast<QWidget*>(m_frontEnd.get()), static_cast<QWidget*>(m_main.get())})
-        saveform(*form, &error);
+    if (m_counterPlacement)
+        m_counterPlacement->save();
+    m_frontEndPlacement->save();
+    // The splash window comes up where it was made each time: only its placement is kept.
+    saveplacement(*m_main);
 }
 
 // The window is made at its first showing: the counters exist from the plant link's step on.
@@ -131,8 +130,10 @@ void Zelva20Windows::showCounterWindow() {
     TMorvekCounter* counter = m_program->counter();
     if (counter == nullptr)
         return;
-    if (!m_counterWindow)
+    if (!m_counterWindow) {
         m_counterWindow = std::make_unique<MorvekCounterWindow>(*counter, m_language);
+        m_counterPlacement = new PlacementKeeper(*m_counterWindow);
+    }
     m_counterWindow->show();
     m_counterWindow->raise();
     m_counterWindow->activateWindow();

@@ -2,12 +2,14 @@
 
 #include "apps/main/frontendkeys.h"
 #include "apps/main/zelva20program.h"
+#include "shared/services/ui/notices.h"
 
 #include <QObject>
 
 #include <memory>
 
 class MorvekCounterWindow;
+class PlacementKeeper;
 class QSystemTrayIcon;
 class TAbout;
 class TFrontEnd;
@@ -28,6 +30,7 @@ class Zelva20Windows : public QObject {
     void start();
 
     Zelva20Program& program() { return *m_program; }
+    Notices& notices() { return m_notices; }
     TMain& splash() { return *m_main; }
     TFrontEnd& frontEnd() { return *m_frontEnd; }
     // Null until the counter window was first shown.
@@ -43,10 +46,13 @@ class Zelva20Windows : public QObject {
     void showCounterWindow();
 
     TLanguage& m_language;
+    Notices m_notices;
     std::unique_ptr<TMain> m_main;
     std::unique_ptr<TFrontEnd> m_frontEnd;
     std::unique_ptr<Zelva20Program> m_program;
     // Shows the program's counters, so it goes before the program does.
     std::unique_ptr<MorvekCounterWindow> m_counterWindow;
     QSystemTrayIcon* m_tray = nullptr;
+    PlacementKeeper* m_frontEndPlacement = nullptr;
+    PlacementKeeper* m_counterPlacement = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "apps/monitor/pagecolumns.h"
 #include "apps/monitor/ui/designwidth.h"
 #include "apps/monitor/ui/msgeditor.h"
-#include "apps/monitor/ui/noticeboxes.h"
 #include "apps/monitor/ui/pagemodel.h"
 #include "apps/monitor/ui/sendmsgwindow.h"
 #include "platform/zvpath.h"
@@ -14,7 +13,8 @@
 #include "shared/model/zvclock.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/notices.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,8 +65,9 @@ TMain::TMain(SondeOptions options, QWidget* parent)
         TFormIni::setfilename(zvpath::join(m_localdir, placementFile));
     m_tableFile = std::make_unique<MsgTableFile>(m_localdir);
 
-    m_boxes = new NoticeBoxes(this);
-    m_showNotice = [this](const QString& text) { m_boxes->show(text); };
+    m_notices = new Notices(lcMonitor, this);
+    m_showNotice = m_notices->handler();
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
 
     buildControls();
     // The window sees every key before its controls.
@@ -83,6 +84,7 @@ TMain::TMain(SondeOptions options, QWidget* parent)
         return m_link->sendcan(telegram, true);
     });
     m_sendMsg->setNoticeShower([this](const QString& text) { notice(text); });
+    m_sendMsgPlacement = new PlacementKeeper(*m_sendMsg, PlacementKeeper::SaveOn::Request);
 
     m_engine.setNoticeHandler([this](const QString& text) { notice(text); });
     m_engine.setAllCheckedHandler([this] {
@@ -264,16 +266,6 @@ void TMain::zoneItemChanged(int zone, bool checked) { m_engine.zones().setChecke
 
 void TMain::focusWheel() { m_wheel->setFocus(); }
 
-void TMain::showEvent(QShowEvent* event) {
-    if (!m_placed) {
-        // Placed before the window first appears, so it does not jump.
-        m_placed = true;
-        loadform(*this);
-        loadform(*m_sendMsg);
-    }
-    QWidget::showEvent(event);
-}
-
 void TMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
@@ -352,7 +344,7 @@ void TMain::handleCommandLine() {
 void TMain::halfSecondTick() {
     m_wheelLabel->setText(m_wheel->hasFocus() ? QStringLiteral("Wheel On")
                                               : QStringLiteral("Wheel Off"));
-    if (m_ticks.tick(m_engine) && !m_settings.frontendrunning())
+    if (m_ticks.tick(m_engine) && m_mainProgram.gone())
         close();
 }
 
@@ -509,9 +501,9 @@ void TMain::openSender() {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
-    QString error;
-    if (!saveform(*this, &error) || !saveform(*m_sendMsg, &error))
-        qCWarning(lcMonitor).noquote() << error;
+    // Both are saved even when the first fails.
+    m_placement->save();
+    m_sendMsgPlacement->save();
     // The sender writes its telegrams when it closes; it must not lose them with the program.
     if (m_sendMsg->isVisible())
         m_sendMsg->close();

@@ -6,6 +6,7 @@
 #include "apps/monitor/msgtablefile.h"
 #include "apps/monitor/pageengine.h"
 #include "apps/monitor/pagenavigation.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/properties.h"
 #include "shared/link/zvfe.h"
 #include "shared/link/zvsettings.h"
@@ -20,7 +21,8 @@
 #include <memory>
 #include <optional>
 
-class NoticeBoxes;
+class Notices;
+class PlacementKeeper;
 class PageModel;
 class QCheckBox;
 class QDateEdit;
@@ -44,8 +46,8 @@ struct SondeOptions {
 // keys and mouse-wheel catcher, the zone filter, online mode, and the buttons that open the
 // Message Editor and the telegram sender. The first activation reads the settings, opens the
 // plant link as a viewer, loads the decoding table and shows the oldest telegrams; 200 ms after
-// it the command line is handled. The window closes itself within about a second once the main
-// program's window "ZV20FrontEnd" is gone.
+// it the command line is handled. The window closes itself once the main program's window
+// "ZV20FrontEnd" is gone, at the fifth probe in a row without it (a probe a second).
 class TMain : public QWidget {
     Q_OBJECT
 
@@ -92,7 +94,6 @@ class TMain : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -129,7 +130,9 @@ class TMain : public QWidget {
     HalfSecondTicks m_ticks;
     PageModel* m_model = nullptr;
     std::function<void(const QString&)> m_showNotice;
-    NoticeBoxes* m_boxes = nullptr;
+    Notices* m_notices = nullptr;
+    PlacementKeeper* m_placement = nullptr;
+    PlacementKeeper* m_sendMsgPlacement = nullptr;
 
     std::unique_ptr<TMsgEd> m_msgEd;
     std::unique_ptr<TSendMsg> m_sendMsg;
@@ -148,12 +151,13 @@ class TMain : public QWidget {
     QTimer m_onlineTimer;
     QTimer m_activationTimer;
     QTimer m_halfSecondTimer;
+    // Probed on every second half-second tick: the window closes once the main program is gone.
+    MainProgramWatch m_mainProgram{[this] { return m_settings.frontendrunning(); }};
     // Closes a box of the program's own once the main program is gone.
-    ModalBoxWatch m_modalBoxes{[this] { return m_settings.frontendrunning(); }};
+    ModalBoxWatch m_modalBoxes{m_mainProgram};
     bool m_activated = false;
     bool m_firstActivationDone = false;
     bool m_commandLineHandled = false;
-    bool m_placed = false;
     bool m_hints = false;
     // The time last given to the pickers, as long as they still show it: a picker keeps whole
     // milliseconds, a jump to a telegram's own time must not miss it by a rounding.

@@ -1,6 +1,7 @@
 #include "apps/panel/ui/panelmain.h"
 
 #include "apps/panel/panellayout.h"
+#include "apps/panel/panellog.h"
 #include "apps/panel/rowcommands.h"
 #include "apps/panel/rowtexts.h"
 #include "apps/panel/ui/alertwindow.h"
@@ -10,12 +11,14 @@
 #include "apps/panel/ui/panelicons.h"
 #include "apps/panel/zvpanelscan.h"
 #include "shared/link/zvsetup.h"
+#include "shared/model/transportkind.h"
 #include "shared/model/zvclock.h"
 #include "shared/plant/historylock.h"
 #include "shared/plant/zvhistcopy.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/notices.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,6 +67,7 @@ TMain::TMain(TOptions& options, QWidget* parent) : QMainWindow(parent), m_option
     // The folders are known before the options are: the local data directory by its rule.
     m_basic.setdbdir(QString());
     TFormIni::setfilename(panelLayoutPath(m_basic.getzvdir().localdir));
+    m_notices = new Notices(panelCategory, this);
     m_histcopy = std::make_unique<ZVHistCopy>();
     m_histcopy->setNoticeHandler([this](const QString& text) {
         QMetaObject::invokeMethod(
@@ -285,7 +289,7 @@ void TMain::RefreshTimer() {
             transport record{};
             if (m_scan->getringentry(n, g, record)) {
                 const bool running =
-                    record.kind == 18 &&
+                    record.kind == transportkind::parkedCarrier &&
                     (g == 1 || (record.flags & (transportFlagClosed | transportFlagNotArrived |
                                                 transportFlagArrivalMail)) == 0);
                 if (std::memcmp(&record, &m_rows[g][r], sizeof record) != 0 || running) {
@@ -429,13 +433,7 @@ void TMain::showoptions() {
 void TMain::notice(const QString& text) {
     m_lastNotice = text;
     statusBar()->showMessage(text);
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return;
-    auto* box =
-        new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    m_notices->show(text);
 }
 
 void TMain::loadlayout() {
@@ -450,7 +448,7 @@ void TMain::loadlayout() {
 }
 
 void TMain::savelayout() {
-    saveform(*this);
+    saveplacement(*this);
     PanelLayout layout;
     layout.panelheight = m_panel4->height();
     for (int g = 0; g < 2; ++g)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class Notices;
 class QLabel;
 class QScrollBar;
 class QSplitter;
@@ -110,5 +111,6 @@ class TMain : public QMainWindow {
     std::vector<QPixmap> m_kindicons;
     std::array<QPixmap, 2> m_checkboxes;
     QString m_lastNotice;
+    Notices* m_notices = nullptr;
     Question m_question;
 };

@@ -5,7 +5,7 @@
 #include "apps/setuped/ui/devtreeview.h"
 #include "apps/setuped/ui/setupprintform.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -32,6 +32,7 @@ TDevEd::TDevEd(TLanguage& language, TreeDialogs* dialogs, QWidget* parent)
                           this, m_prompt, [this] { return promptplace(); })),
       m_dialogs(dialogs ? dialogs : m_owndialogs.get()), m_tree(*m_dialogs, language) {
     setObjectName(QStringLiteral("DevEd"));
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     TreeView1 = new DevTreeView(m_tree, this);
@@ -138,7 +139,6 @@ void TDevEd::showEvent(QShowEvent* event) {
 }
 
 void TDevEd::firstactivation() {
-    loadform(*this);
     TreeView1->showtree(rootSlot);
     TreeView1->setFocus();
     loadtree();
@@ -191,7 +191,7 @@ QPoint TDevEd::promptplace() const {
 
 void TDevEd::done(int result) {
     // Esc, menu Quit and the close box all end here.
-    saveform(*this);
+    m_placement->save();
     m_propmask->hide();
     QDialog::done(result);
 }

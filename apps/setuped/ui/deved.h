@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class PlacementKeeper;
 class DevTreeView;
 class QAction;
 class QLineEdit;
@@ -94,6 +95,7 @@ class TDevEd : public QDialog {
     QString m_dataFolder;
     QString m_headline;
     bool m_activated = false;
+    PlacementKeeper* m_placement = nullptr;
     bool m_gfxview = false;
     std::unique_ptr<TPropMask> m_propmask;
 };

@@ -7,8 +7,9 @@
 #include "shared/link/floorpicture.h"
 #include "shared/model/deviceid.h"
 #include "shared/services/language.h"
+#include "shared/services/textids.h"
 #include "shared/services/ui/colorconvert.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/services/zv20fkts.h"
 #include "shared/ui/columnfit.h"
 
@@ -48,9 +49,6 @@ namespace {
 
 constexpr QSize clientSize{508, 602};
 constexpr int driverInterval = 20;
-constexpr int axisTexts = 331; // "X-Axis:", "Y-Axis:", "Z_Axis:"
-constexpr int pointHeadText = 341;
-constexpr int floorSavedText = 357;
 constexpr std::array<uint32_t, 3> rowColours{0x0000FF, 0x00FF00, 0xFF5050};
 
 class QtPropDialogs : public PropDialogs {
@@ -154,6 +152,7 @@ TPropMask::TPropMask(DeviceTree& tree, TreeDialogs& dialogs, const TLanguage& la
                                                               }),
       m_clock(std::move(clock)), m_linktimer(new QTimer(this)) {
     setObjectName(u"PropMask"_s);
+    new PlacementKeeper(*this, PlacementKeeper::SaveOn::Hide);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     for (QLineEdit* field : {Edit1, Edit2, Edit3})
         field->setReadOnly(true);
@@ -168,7 +167,7 @@ TPropMask::TPropMask(DeviceTree& tree, TreeDialogs& dialogs, const TLanguage& la
     auto* header = new QGridLayout;
     const std::array<QWidget*, 4> fields{Edit1, Edit2, Edit3, ComboBox1};
     for (int n = 0; n < 4; ++n) {
-        auto* label = new QLabel(m_language.gettext(321 + n));
+        auto* label = new QLabel(m_language.gettext(txt::centralControlNr + n));
         label->setObjectName(u"HeaderLabel"_s + QString::number(n));
         header->addWidget(label, 0, n);
         header->addWidget(fields[static_cast<size_t>(n)], 1, n);
@@ -506,36 +505,40 @@ void TPropMask::AdvStringGrid1ColumnMoved() {
 }
 
 void TPropMask::settexts() {
-    setWindowTitle(m_language.gettext(320));
+    setWindowTitle(m_language.gettext(txt::properties));
     for (int n = 0; n < 4; ++n)
         if (auto* label = findChild<QLabel*>(u"HeaderLabel"_s + QString::number(n)))
-            label->setText(m_language.gettext(321 + n));
-    const std::array<int, 6> pagetexts{325, 326, 327, 569, 329, 330};
+            label->setText(m_language.gettext(txt::centralControlNr + n));
+    const std::array<int, 6> pagetexts{txt::centralControlPage, txt::zonePage,
+                                       txt::stationPage,        txt::diverterPage,
+                                       txt::generalPage,        txt::graphicsPage};
     for (int n = 0; n < 6; ++n)
         PageControl1->setTabText(n, m_language.gettext(pagetexts[static_cast<size_t>(n)]));
     m_pages.settexts();
-    CheckBox64->setText(m_language.gettext(335));
-    const std::array<std::pair<const char*, int>, 4> groups{
-        {{"Position", 337}, {"Rotation", 338}, {"WayPoints", 339}, {"Others", 340}}};
+    CheckBox64->setText(m_language.gettext(txt::displayDeviceInGraphics));
+    const std::array<std::pair<const char*, int>, 4> groups{{{"Position", txt::position},
+                                                             {"Rotation", txt::rotation},
+                                                             {"WayPoints", txt::waypoints},
+                                                             {"Others", txt::graphicsOthers}}};
     for (const auto& [object, number] : groups)
         findChild<QGroupBox*>(QString::fromLatin1(object))->setTitle(m_language.gettext(number));
     for (const char* object : {"Position", "Rotation", "WayPointEdit", "PointEdit"}) {
         const QList<QLabel*> form =
             findChild<QGroupBox*>(QString::fromLatin1(object))->findChildren<QLabel*>();
         for (qsizetype n = 0; n < form.size() && n < 3; ++n)
-            form[n]->setText(m_language.gettext(axisTexts + static_cast<int>(n)));
+            form[n]->setText(m_language.gettext(txt::xAxis + static_cast<int>(n)));
     }
     for (int column = 1; column <= PropertyEdits::pointColumns; ++column)
-        AdvStringGrid2->item(0, column)->setText(m_language.gettext(pointHeadText + column - 1));
+        AdvStringGrid2->item(0, column)->setText(m_language.gettext(txt::tsA + column - 1));
     showheads(AdvStringGrid2);
     widencolumns(*AdvStringGrid2);
-    findChild<QLabel*>(u"TsLabel"_s)->setText(m_language.gettext(352));
-    findChild<QLabel*>(u"ColourLabel"_s)->setText(m_language.gettext(336));
-    findChild<QLabel*>(u"NameLabel"_s)->setText(m_language.gettext(353));
-    CheckBox45->setText(m_language.gettext(354));
-    Button2->setText(m_language.gettext(356));
-    CheckBox70->setText(m_language.gettext(358));
-    findChild<QLabel*>(u"StepLabel"_s)->setText(m_language.gettext(334));
+    findChild<QLabel*>(u"TsLabel"_s)->setText(m_language.gettext(txt::displayTs));
+    findChild<QLabel*>(u"ColourLabel"_s)->setText(m_language.gettext(txt::zoneColour));
+    findChild<QLabel*>(u"NameLabel"_s)->setText(m_language.gettext(txt::name));
+    CheckBox45->setText(m_language.gettext(txt::showName));
+    Button2->setText(m_language.gettext(txt::loadFloorPicture));
+    CheckBox70->setText(m_language.gettext(txt::useFloorBmp));
+    findChild<QLabel*>(u"StepLabel"_s)->setText(m_language.gettext(txt::step));
     // The type list is rebuilt too; the node shown keeps its entry.
     const int selected = ComboBox1->currentIndex();
     const QString shown = ComboBox1->currentText();
@@ -551,7 +554,6 @@ void TPropMask::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_activated) {
         m_activated = true;
-        loadform(*this);
         m_link.setgfxview(false);
         m_graphicsstays = false;
     }
@@ -564,7 +566,6 @@ void TPropMask::showEvent(QShowEvent* event) {
 }
 
 void TPropMask::hideEvent(QHideEvent* event) {
-    saveform(*this);
     m_link.stop();
     m_linktimer->stop();
     QDialog::hideEvent(event);
@@ -806,7 +807,7 @@ void TPropMask::Button2Click() {
     Image1->setVisible(true);
     CheckBox70->setChecked(true);
     m_edits.setusebmp(true);
-    m_propdialogs->notify(m_language.gettext(floorSavedText));
+    m_propdialogs->notify(m_language.gettext(txt::floorPictureSaved));
 }
 
 void TPropMask::ComboBox73Change() {

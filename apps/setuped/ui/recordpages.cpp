@@ -2,6 +2,7 @@
 
 #include "apps/setuped/recorddisplay.h"
 #include "shared/model/deviceid.h"
+#include "shared/services/textids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int noneText = 581;
-constexpr int unknownText = 580;
-const Entries none{{noneText, {}}};
-const Entries unknown{{unknownText, {}}};
+const Entries none{{txt::listNone, {}}};
+const Entries unknown{{txt::listUnknown, {}}};
 
 Entries inputs() { return fixedentries({"A", "B", "C", "D", "E", "F", "G", "H", "---"}); }
 Entries numbers(int last, const char* tail) {
@@ -86,28 +85,28 @@ RecordPages::RecordPages(const TLanguage& language, const DeviceTree& tree)
 
 void RecordPages::buildcc() {
     auto* layout = new QVBoxLayout(m_cc);
-    QFormLayout* lang = formon(group(m_cc, layout, m_panel, text(360)));
-    m_panel.combo(lang, u"menulang"_s, text(365), textrange(620, 622) + unknown);
-    m_panel.combo(lang, u"statlang"_s, text(366), textrange(620, 628) + unknown);
-    QFormLayout* signals_ = formon(group(m_cc, layout, m_panel, text(361)));
-    m_panel.combo(signals_, u"feuerrs"_s, text(367), inputs());
-    m_panel.combo(signals_, u"feuerrx"_s, text(368), textrange(650, 651) + none);
-    m_panel.combo(signals_, u"alarmrs"_s, text(369), inputs());
-    m_panel.combo(signals_, u"alarmrx"_s, text(370), textrange(650, 651) + none);
-    m_panel.combo(signals_, u"relaisdev"_s, text(371), devices());
-    m_panel.combo(signals_, u"relaisaks"_s, text(372), numbers(6, "---"));
-    QFormLayout* digits = formon(group(m_cc, layout, m_panel, text(362)));
-    m_panel.combo(digits, u"digits"_s, text(362),
+    QFormLayout* lang = formon(group(m_cc, layout, m_panel, text(txt::languageLabel)));
+    m_panel.combo(lang, u"menulang"_s, text(txt::menuLanguage), textrange(620, 622) + unknown);
+    m_panel.combo(lang, u"statlang"_s, text(txt::stationLanguage), textrange(620, 628) + unknown);
+    QFormLayout* signals_ = formon(group(m_cc, layout, m_panel, text(txt::signalsGroup)));
+    m_panel.combo(signals_, u"feuerrs"_s, text(txt::fireInput), inputs());
+    m_panel.combo(signals_, u"feuerrx"_s, text(txt::fireAction), textrange(650, 651) + none);
+    m_panel.combo(signals_, u"alarmrs"_s, text(txt::alarmInput), inputs());
+    m_panel.combo(signals_, u"alarmrx"_s, text(txt::alarmAction), textrange(650, 651) + none);
+    m_panel.combo(signals_, u"relaisdev"_s, text(txt::remoteRelayDevice), devices());
+    m_panel.combo(signals_, u"relaisaks"_s, text(txt::remoteRelayOutput), numbers(6, "---"));
+    QFormLayout* digits = formon(group(m_cc, layout, m_panel, text(txt::digits)));
+    m_panel.combo(digits, u"digits"_s, text(txt::digits),
                   fixedentries({"1", "2", "3", "4", "5", "6", "???"}));
-    QGroupBox* printerbox = group(m_cc, layout, m_panel, text(363));
+    QGroupBox* printerbox = group(m_cc, layout, m_panel, text(txt::printer));
     QFormLayout* printer = formon(printerbox);
     auto* pairs = new QWidget;
     auto* row = new QHBoxLayout(pairs);
     row->setContentsMargins(0, 0, 0, 0);
-    QCheckBox* shortprot = m_panel.check(pairs, u"prtprotshort"_s, text(373));
-    QCheckBox* longprot = m_panel.check(pairs, u"prtprot"_s, text(374));
-    QCheckBox* endless = m_panel.check(pairs, u"prtendlos"_s, text(375));
-    QCheckBox* sheet = m_panel.check(pairs, u"prtendlossheet"_s, text(376));
+    QCheckBox* shortprot = m_panel.check(pairs, u"prtprotshort"_s, text(txt::protocolShort));
+    QCheckBox* longprot = m_panel.check(pairs, u"prtprot"_s, text(txt::protocolLong));
+    QCheckBox* endless = m_panel.check(pairs, u"prtendlos"_s, text(txt::paperContinuous));
+    QCheckBox* sheet = m_panel.check(pairs, u"prtendlossheet"_s, text(txt::paperSheet));
     for (QCheckBox* box : {shortprot, longprot, endless, sheet})
         row->addWidget(box);
     printer->addRow(pairs);
@@ -118,14 +117,15 @@ void RecordPages::buildcc() {
     };
     opposite(longprot, shortprot);
     opposite(endless, sheet);
-    m_panel.edit(printer, u"prtzeilen"_s, text(377));
-    QFormLayout* others = formon(group(m_cc, layout, m_panel, text(364)));
-    m_panel.combo(others, u"emptymode"_s, text(378), textrange(652, 653) + none);
-    m_panel.combo(others, u"masterccrs"_s, text(379), none + textrange(654, 657));
-    m_panel.combo(others, u"powermax"_s, text(380), fixedentries({"---", "1", "2", "3"}));
-    others->addRow(m_panel.check(m_cc, u"historyon"_s, text(381)));
-    others->addRow(m_panel.check(m_cc, u"canlong"_s, text(382)));
-    m_panel.combo(others, u"statbycc"_s, text(396), devices());
+    m_panel.edit(printer, u"prtzeilen"_s, text(txt::printerLines));
+    QFormLayout* others = formon(group(m_cc, layout, m_panel, text(txt::others)));
+    m_panel.combo(others, u"emptymode"_s, text(txt::emptyCarrierMode), textrange(652, 653) + none);
+    m_panel.combo(others, u"masterccrs"_s, text(txt::ccMode), none + textrange(654, 657));
+    m_panel.combo(others, u"powermax"_s, text(txt::powerForMotors),
+                  fixedentries({"---", "1", "2", "3"}));
+    others->addRow(m_panel.check(m_cc, u"historyon"_s, text(txt::historyOn)));
+    others->addRow(m_panel.check(m_cc, u"canlong"_s, text(txt::canLongframe)));
+    m_panel.combo(others, u"statbycc"_s, text(txt::stationManagedByCc), devices());
     layout->addStretch();
 }
 
@@ -134,23 +134,24 @@ void RecordPages::buildzone() {
     auto* left = new QWidget;
     QFormLayout* form = formon(left);
     layout->addWidget(left);
-    m_panel.combo(form, u"rootdev"_s, text(383), devices());
+    m_panel.combo(form, u"rootdev"_s, text(txt::rootDevice), devices());
     const std::array<const char*, 7> numbered{"segnr",    "lumpdest", "glumpdest", "fixdest1",
                                               "fixdest2", "suchzeit", "rauszeit"};
     for (size_t n = 0; n < numbered.size(); ++n)
-        m_panel.edit(form, QString::fromLatin1(numbered[n]), text(384 + static_cast<int>(n)));
-    m_panel.combo(form, u"fahrroutine"_s, text(391), textrange(660, 663) + none);
-    form->addRow(m_panel.check(left, u"Aerror"_s, text(392)));
-    form->addRow(m_panel.check(left, u"Berror"_s, text(393)));
-    form->addRow(m_panel.check(left, u"Perror"_s, text(394)));
-    form->addRow(m_panel.check(left, u"itmalarm"_s, text(397)));
+        m_panel.edit(form, QString::fromLatin1(numbered[n]),
+                     text(txt::segmentNumber + static_cast<int>(n)));
+    m_panel.combo(form, u"fahrroutine"_s, text(txt::runMode), textrange(660, 663) + none);
+    form->addRow(m_panel.check(left, u"Aerror"_s, text(txt::aErrorStopsSystem)));
+    form->addRow(m_panel.check(left, u"Berror"_s, text(txt::bErrorEnabled)));
+    form->addRow(m_panel.check(left, u"Perror"_s, text(txt::pollerSensitive)));
+    form->addRow(m_panel.check(left, u"itmalarm"_s, text(txt::itmAlarm)));
     auto* multi = new QGroupBox(left);
-    m_panel.caption(multi, text(511));
+    m_panel.caption(multi, text(txt::multiCarry));
     QFormLayout* mc = formon(multi);
-    m_panel.edit(mc, u"MCanz"_s, text(512));
-    m_panel.edit(mc, u"MCzeit"_s, text(513));
-    m_panel.edit(mc, u"MCmax"_s, text(514));
-    mc->addRow(m_panel.check(multi, u"MCoverbook"_s, text(515)));
+    m_panel.edit(mc, u"MCanz"_s, text(txt::carriers));
+    m_panel.edit(mc, u"MCzeit"_s, text(txt::multiCarryDistance));
+    m_panel.edit(mc, u"MCmax"_s, text(txt::carrierMax));
+    mc->addRow(m_panel.check(multi, u"MCoverbook"_s, text(txt::overbook)));
     form->addRow(multi);
 
     auto* blowers = new QTabWidget;
@@ -170,15 +171,15 @@ void RecordPages::buildblower(QTabWidget* blowers, int which) {
     const QString key = which == 0 ? QString() : u"1"_s;
     const auto name = [&key](const char* field) { return QString::fromLatin1(field) + key; };
     QFormLayout* b = formon(tab(blowers, m_panel, {395, u" "_s + QString::number(which + 1)}));
-    m_panel.combo(b, name("blowertyp"), text(500), textrange(665, 670) + none);
-    m_panel.combo(b, name("blowerdev"), text(501), devices())->setEditable(true);
-    m_panel.combo(b, name("blowerGU"), text(502), inputs());
-    m_panel.combo(b, name("blowerMZ"), text(503), numbers(9, "---"));
-    m_panel.combo(b, name("blowermotnr"), text(504), textrange(675, 677) + none);
-    m_panel.edit(b, name("blowerauszeit"), text(505));
-    m_panel.edit(b, name("blowernachlzeit"), text(506));
-    m_panel.edit(b, name("speed"), text(507));
-    m_panel.edit(b, name("frequenz"), text(508));
+    m_panel.combo(b, name("blowertyp"), text(txt::blowerType), textrange(665, 670) + none);
+    m_panel.combo(b, name("blowerdev"), text(txt::blowerDevice), devices())->setEditable(true);
+    m_panel.combo(b, name("blowerGU"), text(txt::gu), inputs());
+    m_panel.combo(b, name("blowerMZ"), text(txt::mz), numbers(9, "---"));
+    m_panel.combo(b, name("blowermotnr"), text(txt::motorPort), textrange(675, 677) + none);
+    m_panel.edit(b, name("blowerauszeit"), text(txt::offTime));
+    m_panel.edit(b, name("blowernachlzeit"), text(txt::afterTime));
+    m_panel.edit(b, name("speed"), text(txt::spFactor));
+    m_panel.edit(b, name("frequenz"), text(txt::freqHighSpeed));
     auto* caps = new QWidget;
     auto* caprow = new QHBoxLayout(caps);
     caprow->setContentsMargins(0, 0, 0, 0);
@@ -187,9 +188,9 @@ void RecordPages::buildblower(QTabWidget* blowers, int which) {
         caprow->addWidget(
             m_panel.check(caps, name("blowercap") + QString::number(bit), fixed(capnames[bit])));
     auto* captitle = new QLabel;
-    m_panel.caption(captitle, text(509));
+    m_panel.caption(captitle, text(txt::blowerCapabilities));
     b->addRow(captitle, caps);
-    m_panel.combo(b, name("phasenwd"), text(510), inputs());
+    m_panel.combo(b, name("phasenwd"), text(txt::threePhaseInput), inputs());
 }
 
 void RecordPages::buildstation() {
@@ -197,76 +198,85 @@ void RecordPages::buildstation() {
     auto* head = new QWidget;
     QFormLayout* form = formon(head);
     layout->addWidget(head);
-    m_stationbefore = m_panel.edit(form, u"devicebefore"_s, text(516));
-    m_stationdir = m_panel.combo(form, u"dir"_s, text(517), numbers(15, "----"));
+    m_stationbefore = m_panel.edit(form, u"devicebefore"_s, text(txt::deviceBefore));
+    m_stationdir =
+        m_panel.combo(form, u"dir"_s, text(txt::directionAtDeviceBefore), numbers(15, "----"));
     m_stationdir->setEditable(true);
-    m_stationdist = m_panel.edit(form, u"dist"_s, text(518));
-    m_panel.combo(form, u"oben"_s, text(519), textrange(680, 681) + none);
-    m_panel.combo(form, u"traffic"_s, text(520), none + textrange(682, 684) + unknown);
-    m_panel.combo(form, u"userstate"_s, text(521), textrange(685, 690) + none);
+    m_stationdist = m_panel.edit(form, u"dist"_s, text(txt::distance));
+    m_panel.combo(form, u"oben"_s, text(txt::orientToBlower), textrange(680, 681) + none);
+    m_panel.combo(form, u"traffic"_s, text(txt::traffic), none + textrange(682, 684) + unknown);
+    m_panel.combo(form, u"userstate"_s, text(txt::userState), textrange(685, 690) + none);
 
     auto* pages = new QTabWidget;
     pages->setObjectName(u"stationpages"_s);
     layout->addWidget(pages, 1);
-    auto* send = tab(pages, m_panel, text(522));
+    auto* send = tab(pages, m_panel, text(txt::sendOptions));
     auto* sendlayout = new QVBoxLayout(send);
     auto* slots_ = new QTabWidget;
     sendlayout->addWidget(slots_);
     for (int k = 0; k < 3; ++k) {
         const QString n = QString::number(k);
         QFormLayout* slot = formon(tab(slots_, m_panel, {523, u" "_s + n}));
-        m_panel.combo(slot, u"sendcmd"_s + n, text(524), textrange(691, 707) + none);
-        m_panel.combo(slot, u"dial"_s + n, text(525), textrange(710, 717) + unknown);
+        m_panel.combo(slot, u"sendcmd"_s + n, text(txt::sendCommand), textrange(691, 707) + none);
+        m_panel.combo(slot, u"dial"_s + n, text(txt::dialMode), textrange(710, 717) + unknown);
     }
     auto* sendrest = new QWidget;
     QFormLayout* sendform = formon(sendrest);
     sendlayout->addWidget(sendrest);
-    m_panel.combo(sendform, u"sendrfid"_s, text(526),
+    m_panel.combo(sendform, u"sendrfid"_s, text(txt::sendRfidMode),
                   none + Entries{{720, u" 0"_s}, {721, u" 0"_s}, {720, u" 1"_s}, {721, u" 1"_s}} +
                       unknown);
     auto* keys = new QGroupBox(sendrest);
-    m_panel.caption(keys, text(527));
+    m_panel.caption(keys, text(txt::quickDial));
     QFormLayout* keyform = formon(keys);
     for (int k = 0; k < 10; ++k)
         m_panel.edit(keyform, u"kurzwahl"_s + QString::number(k),
                      {528, u" "_s + QString::number(k)});
-    m_panel.combo(keyform, u"defkurzwahl"_s, text(529), numbers(9, "----"));
+    m_panel.combo(keyform, u"defkurzwahl"_s, text(txt::defaultKey), numbers(9, "----"));
     sendform->addRow(keys);
 
-    QFormLayout* receive = formon(tab(pages, m_panel, text(530)));
+    QFormLayout* receive = formon(tab(pages, m_panel, text(txt::receiveOptions)));
     for (int k = 0; k < 3; ++k)
-        m_panel.edit(receive, u"RSBdelay"_s + QString::number(k), text(531, k == 0 ? "" : " "));
-    m_panel.combo(receive, u"brakedev"_s, text(532), devices());
+        m_panel.edit(receive, u"RSBdelay"_s + QString::number(k),
+                     text(txt::brakeDelaySlots, k == 0 ? "" : " "));
+    m_panel.combo(receive, u"brakedev"_s, text(txt::brakeDevice), devices());
     for (int k = 0; k < 3; ++k)
-        m_panel.combo(receive, u"brakeswitch"_s + QString::number(k), text(533, k == 0 ? "" : " "),
-                      inputs());
-    m_panel.combo(receive, u"umlgrund"_s, text(534), none + textrange(725, 728) + unknown);
-    m_panel.edit(receive, u"umldest"_s, text(535));
-    m_panel.combo(receive, u"aks"_s, text(536), none + textrange(730, 732) + unknown);
-    m_panel.combo(receive, u"kv"_s, text(537), textrange(735, 737) + unknown);
-    m_panel.combo(receive, u"recrfid"_s, text(538), none + textrange(720, 721) + unknown);
+        m_panel.combo(receive, u"brakeswitch"_s + QString::number(k),
+                      text(txt::brakeSwitchSlots, k == 0 ? "" : " "), inputs());
+    m_panel.combo(receive, u"umlgrund"_s, text(txt::redirectionIf),
+                  none + textrange(725, 728) + unknown);
+    m_panel.edit(receive, u"umldest"_s, text(txt::redirectionDestination));
+    m_panel.combo(receive, u"aks"_s, text(txt::arrivalSignal),
+                  none + textrange(730, 732) + unknown);
+    m_panel.combo(receive, u"kv"_s, text(txt::fullBasketAlert), textrange(735, 737) + unknown);
+    m_panel.combo(receive, u"recrfid"_s, text(txt::receiveRfidMode),
+                  none + textrange(720, 721) + unknown);
 
-    QFormLayout* secure = formon(tab(pages, m_panel, text(545)));
+    QFormLayout* secure = formon(tab(pages, m_panel, text(txt::secure)));
     for (int k = 0; k < 3; ++k)
-        m_panel.combo(secure, u"sendsecmode"_s + QString::number(k), text(539, k == 0 ? "" : " "),
+        m_panel.combo(secure, u"sendsecmode"_s + QString::number(k),
+                      text(txt::sendModeSlots, k == 0 ? "" : " "),
                       none + textrange(740, 743) + unknown);
     for (int k = 0; k < 3; ++k)
-        m_panel.combo(secure, u"sendsecakt"_s + QString::number(k), text(540, k == 0 ? "" : " "),
+        m_panel.combo(secure, u"sendsecakt"_s + QString::number(k),
+                      text(txt::sendActionSlots, k == 0 ? "" : " "),
                       none + textrange(755, 756) + unknown);
-    m_panel.combo(secure, u"recsecmode"_s, text(541), none + textrange(745, 750) + unknown);
-    m_panel.combo(secure, u"recsecakt"_s, text(542), none + textrange(755, 756) + unknown);
-    m_panel.edit(secure, u"gruppe"_s, text(543));
-    m_panel.edit(secure, u"returntime"_s, text(544));
+    m_panel.combo(secure, u"recsecmode"_s, text(txt::receiveMode),
+                  none + textrange(745, 750) + unknown);
+    m_panel.combo(secure, u"recsecakt"_s, text(txt::receiveAction),
+                  none + textrange(755, 756) + unknown);
+    m_panel.edit(secure, u"gruppe"_s, text(txt::group));
+    m_panel.edit(secure, u"returntime"_s, text(txt::returnTime));
 
-    auto* other = tab(pages, m_panel, text(546));
+    auto* other = tab(pages, m_panel, text(txt::otherOptions));
     auto* otherlayout = new QHBoxLayout(other);
     auto* otherleft = new QWidget;
     otherlayout->addWidget(otherleft);
     QFormLayout* options = formon(otherleft);
-    m_panel.combo(options, u"sendfast"_s, text(547), fixedentries({"-", "+"}));
-    m_panel.combo(options, u"recfast"_s, text(548), fixedentries({"-", "+"}));
-    m_panel.edit(options, u"sprio"_s, text(549));
-    m_panel.edit(options, u"rprio"_s, text(550));
+    m_panel.combo(options, u"sendfast"_s, text(txt::sendSpeed), fixedentries({"-", "+"}));
+    m_panel.combo(options, u"recfast"_s, text(txt::receiveSpeed), fixedentries({"-", "+"}));
+    m_panel.edit(options, u"sprio"_s, text(txt::sendPriority));
+    m_panel.edit(options, u"rprio"_s, text(txt::receivePriority));
     // The priority time has no field in the device record: its two pickers show nothing and
     // take no input.
     auto* priority = new QWidget;
@@ -280,29 +290,30 @@ void RecordPages::buildstation() {
         pickers->addWidget(picker);
     }
     auto* prioritytitle = new QLabel;
-    m_panel.caption(prioritytitle, text(551));
+    m_panel.caption(prioritytitle, text(txt::priorityTime));
     options->addRow(prioritytitle, priority);
-    m_panel.edit(options, u"tbhsoll"_s, text(552));
-    m_panel.combo(options, u"emptydev"_s, text(553), devices());
-    m_panel.edit(options, u"ventilation"_s, text(554));
-    m_panel.combo(options, u"wendedev"_s, text(555),
+    m_panel.edit(options, u"tbhsoll"_s, text(txt::emptyCarrier));
+    m_panel.combo(options, u"emptydev"_s, text(txt::emptyAccount), devices());
+    m_panel.edit(options, u"ventilation"_s, text(txt::ventilation));
+    m_panel.combo(options, u"wendedev"_s, text(txt::turnDevice),
                   fixedentries({"RSA", "RSB", "RSC", "RSD", "RSE", "RSF", "RSG", "RSH", "---"}));
-    bitboxes(m_panel, options, u"saugrs"_s, text(556, " S:"));
-    bitboxes(m_panel, options, u"blasrs"_s, text(556, " B:"));
-    m_panel.combo(options, u"errorstrat"_s, text(557), fixedentries({"ABC", "A-C", "???"}));
-    m_panel.edit(options, u"NT"_s, text(558));
+    bitboxes(m_panel, options, u"saugrs"_s, text(txt::sensorDirection, " S:"));
+    bitboxes(m_panel, options, u"blasrs"_s, text(txt::sensorDirection, " B:"));
+    m_panel.combo(options, u"errorstrat"_s, text(txt::errorStrategy),
+                  fixedentries({"ABC", "A-C", "???"}));
+    m_panel.edit(options, u"NT"_s, text(txt::powerSupply));
     auto* motorbox = new QGroupBox(other);
-    m_panel.caption(motorbox, text(559));
+    m_panel.caption(motorbox, text(txt::motorParameter));
     otherlayout->addWidget(motorbox);
     QFormLayout* motor = formon(motorbox);
     m_motor = m_panel.combo(
         motor, u"motor"_s, fixed(""),
         fixedentries({"Mot 0", "Mot 1", "Mot 2", "Mot 3", "Mot 4", "Mot 5", "Mot 6", "Mot 7"}));
     m_motor->setCurrentIndex(0);
-    m_panel.edit(motor, u"mottype"_s, text(560));
-    m_panel.edit(motor, u"motfast"_s, text(561, " %"));
-    m_panel.edit(motor, u"motdelay"_s, text(562, " ds"));
-    m_panel.edit(motor, u"motslow"_s, text(563, " %"));
+    m_panel.edit(motor, u"mottype"_s, text(txt::motorType));
+    m_panel.edit(motor, u"motfast"_s, text(txt::motorFast, " %"));
+    m_panel.edit(motor, u"motdelay"_s, text(txt::motorDelay, " ds"));
+    m_panel.edit(motor, u"motslow"_s, text(txt::motorSlow, " %"));
     QObject::connect(m_motor, &QComboBox::currentIndexChanged, m_motor, [this] { showmotor(); });
 
     auto* buffer = tab(pages, m_panel, fixed("Buffer K70/K80"));
@@ -316,24 +327,26 @@ void RecordPages::buildstation() {
         equipedrow->addWidget(
             m_panel.check(equiped, u"equiped"_s + QString::number(bit), fixed(caption)));
     auto* equipedtitle = new QLabel;
-    m_panel.caption(equipedtitle, text(564));
+    m_panel.caption(equipedtitle, text(txt::equipped));
     bufferform->addRow(equipedtitle, equiped);
-    m_panel.edit(bufferform, u"slots"_s, text(565));
+    m_panel.edit(bufferform, u"slots"_s, text(txt::slotsOfBuffer));
 
-    QFormLayout* transfer = formon(tab(pages, m_panel, text(566)));
-    m_panel.edit(transfer, u"neighborzone"_s, text(567));
-    m_panel.edit(transfer, u"neighbordev"_s, text(568));
+    QFormLayout* transfer = formon(tab(pages, m_panel, text(txt::transfer)));
+    m_panel.edit(transfer, u"neighborzone"_s, text(txt::neighborZone));
+    m_panel.edit(transfer, u"neighbordev"_s, text(txt::neighborDevice));
 }
 
 void RecordPages::builddiverter() {
     QFormLayout* form = formon(m_diverter);
-    m_diverterbefore = m_panel.edit(form, u"wdevicebefore"_s, text(516));
-    m_diverterdir = m_panel.combo(form, u"wdir"_s, text(517), numbers(15, nullptr));
-    m_diverterdist = m_panel.edit(form, u"wdist"_s, text(518));
-    m_panel.combo(form, u"homepos"_s, text(570), fixedentries({"0", "1", "2", "----"}));
-    m_panel.edit(form, u"wNT"_s, text(558));
-    bitboxes(m_panel, form, u"wsaugrs"_s, text(556, " S:"));
-    bitboxes(m_panel, form, u"wblasrs"_s, text(556, " B:"));
+    m_diverterbefore = m_panel.edit(form, u"wdevicebefore"_s, text(txt::deviceBefore));
+    m_diverterdir =
+        m_panel.combo(form, u"wdir"_s, text(txt::directionAtDeviceBefore), numbers(15, nullptr));
+    m_diverterdist = m_panel.edit(form, u"wdist"_s, text(txt::distance));
+    m_panel.combo(form, u"homepos"_s, text(txt::homePosition),
+                  fixedentries({"0", "1", "2", "----"}));
+    m_panel.edit(form, u"wNT"_s, text(txt::powerSupply));
+    bitboxes(m_panel, form, u"wsaugrs"_s, text(txt::sensorDirection, " S:"));
+    bitboxes(m_panel, form, u"wblasrs"_s, text(txt::sensorDirection, " B:"));
 }
 
 void RecordPages::devicelist(const QString& name, uint8_t cc, int mode, uint8_t value) {

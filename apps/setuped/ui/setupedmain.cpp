@@ -5,13 +5,14 @@
 #include "apps/setuped/ui/downloadwindows.h"
 #include "apps/setuped/ui/usersform.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/systemsetupfile.h"
 #include "shared/link/zvsettings.h"
 #include "shared/model/zvbasic.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -37,7 +38,8 @@ TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs,
       m_deved(language, dialogs, this),
       m_users(new TUsers(
           language, m_cache, [this] { LoadDeviceCache(); }, this)),
-      m_modalBoxes([this] { return m_settings.frontendrunning(); }, questionGrace) {
+      m_mainProgram([this] { return m_settings.frontendrunning(); }),
+      m_modalBoxes(m_mainProgram, questionGrace) {
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -59,11 +61,12 @@ TMain::TMain(TSettings& settings, TLanguage& language, TreeDialogs* dialogs,
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
     layout->addWidget(Button2, 0, Qt::AlignHCenter);
     setFixedSize(clientSize);
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
 
     m_settings.initdirs();
     const QString localdir = m_settings.record().dirs.localdir;
     TFormIni::setfilename(zvpath::join(localdir, QStringLiteral("ZV20SetupEd.ini")));
-    m_presenceheld = m_presence.hold(localdir, QString::fromUtf16(presenceTitle));
+    m_presenceheld = m_presence.hold(localdir, presence::title(presence::setupEditor));
     if (!m_presenceheld)
         qCWarning(lcSetupEd) << "Another setup editor runs on this PC; the 3D view sees one.";
 
@@ -84,7 +87,6 @@ void TMain::showEvent(QShowEvent* event) {
 
 void TMain::firstactivation() {
     Label1->setText(TZVBasic::getversion());
-    loadform(*this);
     m_properties = m_settings.getproperties();
     m_language.setlangdir(m_properties.dirs.localdir);
     m_language.setlanguage(m_properties.language);
@@ -125,11 +127,11 @@ void TMain::settexts() {
 }
 
 void TMain::Timer1Timer() {
-    if (!m_settings.frontendrunning()) {
+    if (m_mainProgram.gone()) {
         close();
         return;
     }
-    m_deved.setgfxview(m_settings.windowexists(QString::fromUtf16(viewTitle)));
+    m_deved.setgfxview(m_settings.windowexists(presence::title(presence::plantViewPad)));
 }
 
 void TMain::LoadDeviceCache() {
@@ -161,7 +163,7 @@ void TMain::closeEvent(QCloseEvent* event) {
         m_deved.done(QDialog::Rejected);
     if (m_users->isVisible())
         m_users->done(QDialog::Rejected);
-    saveform(*this);
+    m_placement->save();
     m_presence.release();
     m_presenceheld = false;
     event->accept();

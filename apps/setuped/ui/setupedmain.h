@@ -3,11 +3,13 @@
 #include "apps/setuped/devicecache.h"
 #include "apps/setuped/ui/deved.h"
 #include "platform/presencelock.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/properties.h"
 #include "shared/services/ui/modalboxwatch.h"
 
 #include <QWidget>
 
+class PlacementKeeper;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -17,8 +19,9 @@ class TUsers;
 class TreeDialogs;
 
 // The setup editor's main window: a small launcher for the tree window and the user table, the
-// holder of the device cache, and the watch on the main program: once a second it ends the
-// editor when the main program is gone and tells the tree window whether the 3D view runs.
+// holder of the device cache, and the watch on the main program: once a second it probes for the
+// main program, ends the editor at the fifth probe in a row without it, and tells the tree window
+// whether the 3D view runs.
 // Closing it ends the program; unsaved changes of the tree and of the user table are offered
 // for saving first.
 //
@@ -28,8 +31,6 @@ class TMain : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr char16_t presenceTitle[] = u"ZV20SetupEd";
-    static constexpr char16_t viewTitle[] = u"ZV-Gfx-RC";
     static constexpr int timerInterval = 1000;
 
     // How long the question about unsaved changes waits for a user at the PC once the main
@@ -57,6 +58,9 @@ class TMain : public QWidget {
     QPushButton* Button2; // Edit Users
     QTimer* Timer1;
 
+    // The timer's work, for tests that do not wait for it.
+    void Timer1Timer();
+
   Q_SIGNALS:
     // The window closed for good: the program ends.
     void ended();
@@ -69,7 +73,6 @@ class TMain : public QWidget {
   private:
     void firstactivation();
     void settexts();
-    void Timer1Timer();
 
     TSettings& m_settings;
     TLanguage& m_language;
@@ -80,6 +83,8 @@ class TMain : public QWidget {
     TDevEd m_deved;
     TUsers* m_users;
     bool m_activated = false;
+    PlacementKeeper* m_placement = nullptr;
+    MainProgramWatch m_mainProgram;
     // Closes a box of the program's own once the main program is gone.
     ModalBoxWatch m_modalBoxes;
 };

@@ -9,7 +9,7 @@
 #include "shared/link/settingsfiles.h"
 #include "shared/link/zvsetup.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/ui/columnfit.h"
 
 #include <QComboBox>
@@ -102,6 +102,7 @@ TUsers::TUsers(const TLanguage& language, DeviceCache& cache, std::function<void
       m_language(language), m_cache(cache), m_loadcache(std::move(loadcache)),
       m_dataFolder(QString::fromUtf16(settingsfiles::noFolder)) {
     setObjectName(QString::fromUtf16(placementName));
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
     FileMenu = MainMenu->addMenu(QStringLiteral("Datei"));
     SortAndSave = FileMenu->addAction(QStringLiteral("Sort and Save"));
     LoadFromCc = FileMenu->addAction(QStringLiteral("Load From CC"));
@@ -186,12 +187,11 @@ void TUsers::showEvent(QShowEvent* event) {
     m_activated = true;
     refill();
     Grid->setFocus();
-    loadform(*this);
     settexts();
 }
 
 void TUsers::done(int result) {
-    saveform(*this);
+    m_placement->save();
     QDialog::done(result);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class PlacementKeeper;
 class DeviceCache;
 class QAction;
 class QMenu;
@@ -104,5 +105,6 @@ class TUsers : public QDialog {
     std::function<void()> m_loadfromcc;
     std::function<void()> m_programstations;
     bool m_activated = false;
+    PlacementKeeper* m_placement = nullptr;
     bool m_showing = false;
 };

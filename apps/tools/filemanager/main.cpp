@@ -5,12 +5,14 @@
 #include "apps/tools/filemanager/ui/filemanagermain.h"
 #include "shared/link/zvsettings.h"
 #include "shared/services/language.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    setprogramname(QStringLiteral("Zelva for Windows - Filemanager"));
 
     TLanguage& language = TLanguage::instance();
     TSettings settings(language);

@@ -17,7 +17,8 @@ constexpr uint8_t aliveCheckBit = 0x02;
 } // namespace
 
 Handset::Handset(const properties& settings, HandsetLinks links, QObject* parent)
-    : QObject(parent), m_settings(settings), m_links(std::move(links)) {
+    : QObject(parent), m_settings(settings), m_links(std::move(links)),
+      m_mainProgram(m_links.frontendrunning) {
     m_refresh.setInterval(refreshInterval);
     m_activation.setInterval(activationDelay);
     m_activation.setSingleShot(true);
@@ -68,7 +69,7 @@ void Handset::refresh() {
     if ((m_tick & aliveCheckBit) == 0)
         return;
     Q_EMIT activityCheckDue();
-    if (!m_links.frontendrunning()) {
+    if (m_mainProgram.gone()) {
         m_refresh.stop();
         m_activation.stop();
         Q_EMIT mainProgramGone();

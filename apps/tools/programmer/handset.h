@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/tools/programmer/handsetdisplay.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/properties.h"
 #include "shared/model/canmsg20.h"
 #include "shared/model/progdisplay.h"
@@ -20,7 +21,7 @@ struct HandsetLinks {
     std::function<ZvResult(progdisplay& image)> readprog;
     // Queues one telegram and writes it to the send file at once.
     std::function<ZvResult(canmsg20& telegram)> sendcan;
-    std::function<bool()> frontendrunning;
+    MainProgramWatch::Probe frontendrunning;
 };
 
 // The virtual programming handset without its window: the zone being programmed, the key
@@ -52,7 +53,8 @@ class Handset : public QObject {
     bool activationpending() const { return m_activation.isActive(); }
 
     // One refresh: reads the display image and publishes it; every other refresh checks the
-    // window's activity and whether the main program still runs.
+    // window's activity and probes for the main program, which counts as gone at the fifth
+    // probe in a row without it.
     void refresh();
     const progdisplay& display() const { return m_display; }
     // The cell as the last refresh shows it.
@@ -72,6 +74,7 @@ class Handset : public QObject {
   private:
     properties m_settings;
     HandsetLinks m_links;
+    MainProgramWatch m_mainProgram;
     QTimer m_refresh;
     QTimer m_activation;
     int m_zone = 1;

@@ -1,13 +1,14 @@
 #include "apps/tools/relaunch/relaunchcountdown.h"
 #include "apps/tools/relaunch/ui/relaunchmain.h"
 #include "platform/programfolder.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zelva 2.0 Relaunch"));
+    setprogramname(QStringLiteral("Zelva 2.0 Relaunch"));
 
     RelaunchCountdown countdown(programFolder());
     TRelaunchMain window(countdown);

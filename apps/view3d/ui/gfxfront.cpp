@@ -1,6 +1,7 @@
 #include "apps/view3d/ui/gfxfront.h"
 
 #include "apps/view3d/ui/padpicture.h"
+#include "shared/link/presencenames.h"
 #include "shared/services/language.h"
 #include "shared/services/ui/bitmapregion.h"
 
@@ -14,9 +15,9 @@ GfxFront::GfxFront(const QString& localdir, std::function<void(int)> doAction,
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_doAction(std::move(doAction)), m_parallel(std::move(parallel)) {
     setObjectName(QStringLiteral("GfxFront"));
-    setWindowTitle(QString::fromUtf16(presenceTitle));
+    setWindowTitle(presence::title(presence::plantViewPad));
     if (!localdir.isEmpty())
-        m_presence.hold(localdir, QString::fromUtf16(presenceTitle));
+        m_presence.hold(localdir, presence::title(presence::plantViewPad));
     for (int n = 0; n < pad::zoneCount; ++n)
         m_pictures[static_cast<size_t>(n)] = padPicture(n);
     setFixedSize(pad::width, pad::height);

@@ -21,7 +21,6 @@ class GfxFront : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr char16_t presenceTitle[] = u"ZV-Gfx-RC";
     static constexpr int repeatInterval = 50; // ms
 
     // doAction runs one pad action in the main window; parallel tells whether zones 11 and 12

@@ -1,7 +1,7 @@
 #include "apps/view3d/ui/gfxoptions.h"
 
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,6 +35,7 @@ constexpr int checkTexts[5] = {468, 469, 470, 359, 479};
 
 GfxOptions::GfxOptions(Hooks hooks, QWidget* parent) : QDialog(parent), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("GfxOptions"));
+    new PlacementKeeper(*this);
     auto* layout = new QVBoxLayout(this);
 
     auto* projection = new QGroupBox(this);
@@ -209,10 +210,6 @@ void GfxOptions::setControls() {
 }
 
 void GfxOptions::showEvent(QShowEvent* event) {
-    if (!m_placed) {
-        m_placed = true;
-        loadform(*this);
-    }
     // The dialog may be built before the main window has loaded the language table; the layout
     // takes the captions' sizes before the dialog appears.
     setCaptions();
@@ -235,10 +232,7 @@ void GfxOptions::changeEvent(QEvent* event) {
     layout()->activate();
 }
 
-void GfxOptions::closeEvent(QCloseEvent* event) {
-    saveform(*this);
-    event->accept();
-}
+void GfxOptions::closeEvent(QCloseEvent* event) { event->accept(); }
 
 void GfxOptions::apply() { m_hooks.set(m_working); }
 

@@ -65,7 +65,6 @@ class GfxOptions : public QDialog {
     ViewState m_saved;
     bool m_defaultViewChanged = false;
     bool m_activated = false;
-    bool m_placed = false;
     bool m_filling = false;
     QLabel* m_labels[3]{};
 };

@@ -1,7 +1,9 @@
 #include "apps/view3d/ui/nodrawing.h"
 
 #include "apps/view3d/view3dlog.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/zvsettings.h"
+#include "shared/services/ui/notices.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,20 +26,18 @@ bool openGlAvailable() {
 int runWithoutDrawing() {
     const QString text = QStringLiteral("3D drawing is not available: this display gives no "
                                         "OpenGL context. The 3D view ends.");
-    qCWarning(view3dLog).noquote() << text;
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok);
-    box.setModal(false);
-    QObject::connect(&box, &QMessageBox::finished, qApp, &QCoreApplication::quit);
+    Notices notices(view3dLog);
+    if (QMessageBox* box = notices.show(text))
+        QObject::connect(box, &QMessageBox::finished, qApp, &QCoreApplication::quit);
     TSettings settings;
     settings.initdirs();
+    MainProgramWatch mainProgram(settings.record().dirs.localdir);
     QTimer watchdog;
     watchdog.setInterval(1000);
-    QObject::connect(&watchdog, &QTimer::timeout, qApp, [&settings] {
-        if (!settings.frontendrunning())
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [&mainProgram] {
+        if (mainProgram.gone())
             QCoreApplication::quit();
     });
     watchdog.start();
-    box.show();
     return QCoreApplication::exec();
 }

@@ -11,8 +11,10 @@
 #include "apps/view3d/ui/gfxfront.h"
 #include "apps/view3d/ui/gfxoptions.h"
 #include "apps/view3d/ui/viewdevicestate.h"
+#include "apps/view3d/view3dlog.h"
 #include "apps/view3d/vieweditlink.h"
 #include "platform/zvpath.h"
+#include "shared/link/presencenames.h"
 #include "shared/link/settingsfiles.h"
 #include "shared/link/zvfe.h"
 #include "shared/model/zvbasic.h"
@@ -20,7 +22,8 @@
 #include "shared/render3d/statuschange.h"
 #include "shared/services/formini.h"
 #include "shared/services/language.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/notices.h"
+#include "shared/services/ui/placementkeeper.h"
 #include "shared/ui/gfxstatus.h"
 
 #include <QCloseEvent>
@@ -96,13 +99,9 @@ TMain::TMain(QWidget* parent)
         return true;
     };
     m_options = std::make_unique<GfxOptions>(std::move(hooks));
-    m_notice = [this](const QString& text) {
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    };
+    m_notice = (new Notices(view3dLog, this))->handler();
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
+    m_padPlacement = new PlacementKeeper(*m_pad, PlacementKeeper::SaveOn::Request);
 
     m_timer1.setInterval(500);
     m_timer1.setSingleShot(true);
@@ -162,8 +161,6 @@ void TMain::firstActivation() {
         m_link = std::make_unique<TZVFE>();
         m_link->init(m_props.dirs.dbdir, LinkMode::Viewer);
     }
-    loadform(*this);
-    loadform(*m_pad);
     setWindowTitle(language.gettext(400) + QStringLiteral("   ") + TZVBasic::getversion());
     m_file.LoadOptions(m_view);
     m_pad->SetNav2D(m_view.nav2d);
@@ -178,7 +175,7 @@ void TMain::firstActivation() {
         m_link && m_link->isOpen() && m_link->localDirKnown() ? &m_link->gfxedit() : nullptr;
     m_editLink = std::make_unique<ViewEditLink>(
         m_table, files, m_selected,
-        [this] { return m_settings.windowexists(QString::fromUtf16(setupEditorTitle)); },
+        [this] { return m_settings.windowexists(presence::title(presence::setupEditor)); },
         [this] { RenderScene(); });
 }
 
@@ -324,7 +321,7 @@ void TMain::DoAction(int n) {
     case K::None:
         return;
     case K::Close:
-        saveform(*m_pad);
+        m_padPlacement->save();
         close();
         return;
     case K::Move:
@@ -452,7 +449,7 @@ void TMain::wheelEvent(QWheelEvent* event) {
 }
 
 void TMain::watchdog() {
-    if (!m_settings.frontendrunning())
+    if (m_mainProgram.gone())
         close();
     if (!m_editLink || !m_glReady || m_released)
         return;
@@ -482,7 +479,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 
 void TMain::closeTick() {
     if (!m_released) {
-        saveform(*this);
+        m_placement->save();
         if (m_glReady) {
             makeCurrent();
             glFinish();

@@ -6,6 +6,7 @@
 #include "apps/view3d/viewcamera.h"
 #include "apps/view3d/viewsettingsfile.h"
 #include "apps/view3d/viewstate.h"
+#include "shared/link/mainprogramwatch.h"
 #include "shared/link/properties.h"
 #include "shared/link/zvsettings.h"
 #include "shared/services/ui/modalboxwatch.h"
@@ -21,6 +22,7 @@
 class DeviceInfoRequests;
 class GfxFront;
 class GfxOptions;
+class PlacementKeeper;
 class RealGlSink;
 class TZVFE;
 class ViewDeviceState;
@@ -32,14 +34,11 @@ class ViewEditLink;
 // and the options dialog; a click on a device selects it and asks the device state window to
 // show it (in edit mode only with the right button), a double click focuses the camera there.
 // It closes itself, about 1.5 s after the request, once the main program's "ZV20FrontEnd" is
-// gone.
+// gone: at the fifth watchdog tick in a row (one a second) without it.
 class TMain : public QOpenGLWidget {
     Q_OBJECT
 
   public:
-    static constexpr char16_t frontEndTitle[] = u"ZV20FrontEnd";
-    static constexpr char16_t setupEditorTitle[] = u"ZV20SetupEd";
-
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
 
@@ -118,6 +117,8 @@ class TMain : public QOpenGLWidget {
     std::unique_ptr<GfxOptions> m_options;
     DeviceStateWindow m_stateWindow;
     std::function<void(const QString&)> m_notice;
+    PlacementKeeper* m_placement = nullptr;
+    PlacementKeeper* m_padPlacement = nullptr;
 
     QTimer m_timer1;
     QTimer m_timer2;
@@ -125,8 +126,10 @@ class TMain : public QOpenGLWidget {
     QTimer m_poller;
     QTimer m_softMoveTimer;
     QTimer m_closeTimer;
+    // Probed at every watchdog tick: the view closes once the main program is gone.
+    MainProgramWatch m_mainProgram{[this] { return m_settings.frontendrunning(); }};
     // Closes a box of the program's own once the main program is gone.
-    ModalBoxWatch m_modalBoxes{[this] { return m_settings.frontendrunning(); }};
+    ModalBoxWatch m_modalBoxes{m_mainProgram};
 
     std::array<double, 16> m_projection{};
     std::array<int, 4> m_viewport{};

@@ -4,9 +4,9 @@
 #include "shared/services/language.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -57,61 +57,63 @@ class SettingsDialog : public QDialog {
     // leaves that zone's entry as it was.
     Taken takeproperties(bool withComparison);
 
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit1;
-    QGroupBox* GroupBox2;
-    QLineEdit* LabeledEdit1;
-    QLineEdit* LabeledEdit4;
-    QLineEdit* LabeledEdit2;
-    QToolButton* BitBtn1;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QGroupBox* GroupBox4;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox3;
-    QGroupBox* GroupBox5;
-    QLineEdit* Edit2;
-    QPushButton* Button1;
-    QGroupBox* GroupBox3;
-    QTableWidget* AdvStringGrid1;
-    QWidget* TabSheet2;
-    QCheckBox* CheckBox7;
-    QLineEdit* LabeledEdit5;
-    QLineEdit* LabeledEdit6;
+    // The controls. Each keeps its form name as its objectName() (GroupBox1, LabeledEdit2,
+    // CheckBox4, ...), by which the form's layout and captions are known.
+    QGroupBox* headlineGroup;
+    QLineEdit* headlineEdit;
+    QGroupBox* foldersGroup;
+    QLineEdit* programFolderEdit;
+    QLineEdit* localFolderEdit;
+    QLineEdit* dataFolderEdit;
+    QToolButton* dataFolderButton;
+    QTabWidget* pages;
+    QWidget* generalPage;
+    QGroupBox* autostartGroup;
+    QCheckBox* autostartHistoryBox;
+    QCheckBox* autostartProgrammerBox;
+    QCheckBox* autostartView3dBox;
+    QGroupBox* languageGroup;
+    QLineEdit* languageEdit;
+    QPushButton* languageButton;
+    QGroupBox* zonesGroup;
+    QTableWidget* zoneGrid;
+    QWidget* mailPage;
+    QCheckBox* errorMailBox;
+    QLineEdit* smtpServerEdit;
+    QLineEdit* smtpPortEdit;
     // Whether the mail server's certificate must be valid (smtpverifycert).
-    QCheckBox* CheckBox11;
-    QLineEdit* LabeledEdit9;
-    QLineEdit* LabeledEdit10;
-    QLineEdit* LabeledEdit13;
-    QLineEdit* LabeledEdit14;
-    QLineEdit* LabeledEdit11;
-    QLineEdit* LabeledEdit12;
-    QWidget* TabSheet3;
-    QCheckBox* CheckBox8;
-    QLineEdit* LabeledEdit7;
-    QLineEdit* LabeledEdit8;
-    QWidget* TabSheet4;
-    QCheckBox* CheckBox4;
-    QCheckBox* CheckBox5;
-    QCheckBox* CheckBox6;
-    QLineEdit* LabeledEdit3;
-    QCheckBox* CheckBox9;
-    QCheckBox* CheckBox10;
-    QLineEdit* LabeledEdit15;
-    QLabel* Label1;
-    QGroupBox* GroupBox7;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    QCheckBox* smtpVerifyCertBox;
+    QLineEdit* smtpUserEdit;
+    QLineEdit* smtpPasswordEdit;
+    QLineEdit* smtpSenderAddressEdit;
+    QLineEdit* smtpSenderNameEdit;
+    QLineEdit* errorMailAddressEdit;
+    QLineEdit* errorMailTextEdit;
+    QWidget* pagerPage;
+    QCheckBox* errorPagerBox;
+    QLineEdit* pagerNumberEdit;
+    QLineEdit* pagerMessageEdit;
+    QWidget* optionsPage;
+    QCheckBox* setClockBox;
+    QCheckBox* setTanBox;
+    QCheckBox* transparentBox;
+    QLineEdit* passwordEdit;
+    QCheckBox* stationCancelBox;
+    QCheckBox* morvekCountBox;
+    QLineEdit* transportTimeLimitEdit;
+    QLabel* transportTimeLimitUnit;
+    QGroupBox* buttonsGroup;
+    QPushButton* saveButton;
+    QPushButton* cancelButton;
     // Refills the dialog after a grid edit, once the grid has finished its own change.
     QTimer* Checktimer;
 
   public Q_SLOTS:
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void BitBtn1Click();
-    void AdvStringGrid1CellsChanged();
+    void languageButtonClick();
+    void saveButtonClick();
+    void cancelButtonClick();
+    void dataFolderButtonClick();
+    void zoneGridCellsChanged();
     void ChecktimerTimer();
 
   protected:
@@ -119,6 +121,7 @@ class SettingsDialog : public QDialog {
 
   private:
     QLineEdit* labeledEdit(int number, QWidget* parent);
+    QLabel* labelOf(const QLineEdit* edit) const { return m_editLabels.value(edit); }
     void buildLayout();
     void setGridRow(int zone, bool online);
     void notify(const QString& text);
@@ -126,7 +129,7 @@ class SettingsDialog : public QDialog {
 
     TSettings& m_settings;
     TLanguage& m_language;
-    std::array<QLabel*, 16> m_editLabels{}; // the label of LabeledEdit n
+    QHash<const QLineEdit*, QLabel*> m_editLabels; // the label of each labelled edit
     std::function<void(const QString&)> m_notice;
     std::function<QString(const QString&)> m_chooseFolder;
     std::function<void()> m_chooseLanguage;

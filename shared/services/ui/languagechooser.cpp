@@ -2,12 +2,9 @@
 
 #include "shared/model/zvbasic.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,17 +49,4 @@ void LanguageChooser::showEvent(QShowEvent* event) {
 void LanguageChooser::confirm() {
     m_language.loadlanguage(m_language.getlanguage());
     accept();
-}
-
-void installLanguageNoticeBox(TLanguage& language) {
-    language.setNoticeHandler([](const QString& text) {
-        qWarning().noquote() << text;
-        // Shown beside the program, which goes on: a box that waited for OK would hold a program
-        // that nobody watches, and with it everything it serves.
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text,
-                                    QMessageBox::Ok, QApplication::activeWindow());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    });
 }

@@ -29,7 +29,3 @@ class LanguageChooser : public QDialog {
     QComboBox* m_list;
     QPushButton* m_ok;
 };
-
-// Lets a failed language load ("No language-file available!") and a language table that cannot
-// serve reach the log and the user, in a message box that does not wait for an answer.
-void installLanguageNoticeBox(TLanguage& language = TLanguage::instance());

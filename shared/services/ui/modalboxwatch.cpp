@@ -11,9 +11,9 @@ Q_LOGGING_CATEGORY(lcModalBoxes, "zelva.modalboxes")
 
 } // namespace
 
-ModalBoxWatch::ModalBoxWatch(std::function<bool()> mainProgramRunning,
-                             std::chrono::milliseconds grace, QObject* parent)
-    : QObject(parent), m_mainProgramRunning(std::move(mainProgramRunning)), m_grace(grace) {
+ModalBoxWatch::ModalBoxWatch(MainProgramWatch watch, std::chrono::milliseconds grace,
+                             QObject* parent)
+    : QObject(parent), m_mainProgram(std::move(watch)), m_grace(grace) {
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, &ModalBoxWatch::tick);
     m_timer.start();
@@ -22,7 +22,7 @@ ModalBoxWatch::ModalBoxWatch(std::function<bool()> mainProgramRunning,
 void ModalBoxWatch::tick() {
     if (!QApplication::activeModalWidget())
         return;
-    if (m_mainProgramRunning()) {
+    if (!m_mainProgram.gone()) {
         m_gone.invalidate();
         return;
     }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "shared/link/mainprogramwatch.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 
 // A program that ends when the main program is gone must not stay behind a modal window of its
 // own: nobody may be there to answer it, and such programs would pile up. While a modal window
-// is open, this asks once a second whether the main program still runs and, once it has been
-// gone for the grace given, closes the modal windows; the program's own presence check (or the
+// is open, this asks once a second whether the main program still runs, with the tolerance of
+// every program's own watch (up to four misses in a row close nothing), and, once it has been gone
+// for the grace given, closes the modal windows; the program's own presence check (or the
 // code that opened the box) then ends the program as it always does. A program whose last
 // question guards unsaved work gives a grace in which a user at the PC can still answer it.
 //
@@ -24,8 +26,8 @@ class ModalBoxWatch : public QObject {
   public:
     static constexpr int interval = 1000;
 
-    // mainProgramRunning: the probe the program's own presence check uses.
-    explicit ModalBoxWatch(std::function<bool()> mainProgramRunning,
+    // watch: a copy of the program's own watch, so the same probe, counted here on its own.
+    explicit ModalBoxWatch(MainProgramWatch watch,
                            std::chrono::milliseconds grace = std::chrono::milliseconds{0},
                            QObject* parent = nullptr);
 
@@ -33,9 +35,9 @@ class ModalBoxWatch : public QObject {
     void tick();
 
   private:
-    std::function<bool()> m_mainProgramRunning;
+    MainProgramWatch m_mainProgram;
     std::chrono::milliseconds m_grace;
-    // Runs from the first tick that found the main program gone.
+    // Runs from the first tick that counted the main program as gone.
     QElapsedTimer m_gone;
     QTimer m_timer;
 };

@@ -9,7 +9,7 @@
 #include "shared/services/language.h"
 #include "shared/services/ui/bitmapregion.h"
 #include "shared/services/ui/colorconvert.h"
-#include "shared/services/ui/formplacement.h"
+#include "shared/services/ui/placementkeeper.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -26,9 +26,9 @@
 
 #include <utility>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcHandsetWindow, "zelva.programmer")
+
+namespace {
 
 namespace pictures = handsetpictures;
 
@@ -87,6 +87,7 @@ TProgrammerMain::TProgrammerMain(Handset& handset, bool transparent, QString ini
       m_transparent(transparent), m_iniPath(std::move(iniPath)), m_fontColour(handsetBlack) {
     setObjectName(QStringLiteral("Main"));
     setFixedSize(pictures::windowSize);
+    m_placement = new PlacementKeeper(*this, PlacementKeeper::SaveOn::Request);
     QPalette blue = palette();
     blue.setColor(QPalette::Window, windowBlue);
     setPalette(blue);
@@ -308,7 +309,5 @@ void TProgrammerMain::SaveSettings() {
     QString error;
     if (!handsetini::savezone(m_iniPath, m_handset.zone(), &error))
         qCWarning(lcHandsetWindow).noquote() << "The zone could not be stored:" << error;
-    if (!saveform(*this, &error))
-        qCWarning(lcHandsetWindow).noquote()
-            << "The window placement could not be stored:" << error;
+    m_placement->save();
 }

@@ -3,6 +3,7 @@
 #include "apps/tools/programmer/handsetkeys.h"
 #include "shared/services/tcolor.h"
 
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <array>
 
 class Handset;
+class PlacementKeeper;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -71,9 +73,13 @@ class TProgrammerMain : public QWidget {
     Handset& m_handset;
     const bool m_transparent;
     const QString m_iniPath;
+    PlacementKeeper* m_placement = nullptr;
     std::array<QPixmap, handsetkeys::keypadZoneCount> m_keypadPictures;
     int m_keypadPicture = -1; // none before the first is set
     TColor m_fontColour;
     bool m_wasActive = false;
     QPoint m_dragOffset;
 };
+
+// The handset window's log, which the program's notices share.
+Q_DECLARE_LOGGING_CATEGORY(lcHandsetWindow)
