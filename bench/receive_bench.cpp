@@ -9,6 +9,7 @@
 // repetitions.
 #include "apps/gateway/lineformat.h"
 #include "apps/gateway/linesplitter.h"
+#include "bench/benchmarkmain.h"
 #include "bench/sidebyside.h"
 #include "shared/model/zvclock.h"
 
@@ -121,17 +122,13 @@ void BM_ReceivePath(benchmark::State& state) {
     benchmark::DoNotOptimize(check);
 }
 
-double smallest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
-
 } // namespace
 
 BENCHMARK(BM_ReceivePath)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("min", smallestRepetition)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -163,16 +163,12 @@ void BM_SerialReceiveCpu(benchmark::State& state) {
     state.counters["goal_ratio"] = goalRatio;
 }
 
-double smallest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
-
 } // namespace
 
 BENCHMARK(BM_SerialReceiveCpu)
     ->Iterations(1)
     ->Repetitions(7)
-    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("min", smallestRepetition)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kSecond);
 

@@ -163,17 +163,13 @@ void BM_CrossTableRedraw(benchmark::State& state) {
     state.SetLabel("goal: under 50 ms a redraw");
 }
 
-double minimum(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
 BENCHMARK(BM_StatisticsJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CrossTableRedraw)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("min", smallestRepetition)
     ->ReportAggregatesOnly(true);
 
 } // namespace

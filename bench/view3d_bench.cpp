@@ -190,24 +190,20 @@ void BM_BuildScene(benchmark::State& state) {
     state.counters["goal_s"] = goalBuildSeconds;
 }
 
-double smallest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
-
 // The scene first, so that its memory is the view's and not what the poll left behind.
 BENCHMARK(BM_BuildScene)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
-    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("min", smallestRepetition)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StatusPoll)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)
-    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("min", smallestRepetition)
     ->ReportAggregatesOnly(true);
 
 } // namespace
