@@ -17,11 +17,15 @@ template <typename Record> int64_t positionOf(uint16_t id) {
     return int64_t{id} * int64_t{sizeof(Record)};
 }
 
-template <typename Record> ZvResult readRecord(const RecordFile& file, Record& record) {
-    // A file off its record grid was cut or grown by a write that failed part way; none of its
-    // records is taken, however whole it looks.
+// A file off its record grid was cut or grown by a write that failed part way; none of its
+// records is taken, however whole it looks.
+template <typename Record> bool onRecordGrid(const RecordFile& file) {
     const int64_t size = file.size();
-    if (size < 0 || size % int64_t{sizeof(Record)} != 0)
+    return size >= 0 && size % int64_t{sizeof(Record)} == 0;
+}
+
+template <typename Record> ZvResult readRecord(const RecordFile& file, Record& record) {
+    if (!onRecordGrid<Record>(file))
         return ZvResult::Refused;
     Record onFile;
     if (file.readAt(positionOf<Record>(record.id), &onFile, sizeof onFile) != sizeof onFile ||
@@ -33,8 +37,7 @@ template <typename Record> ZvResult readRecord(const RecordFile& file, Record& r
 
 template <typename Record>
 ZvResult readRecords(const RecordFile& file, uint16_t firstId, std::span<Record> records) {
-    const int64_t size = file.size();
-    if (size < 0 || size % int64_t{sizeof(Record)} != 0)
+    if (!onRecordGrid<Record>(file))
         return ZvResult::Refused;
     const auto length = static_cast<int64_t>(records.size_bytes());
     return file.readAt(positionOf<Record>(firstId), records.data(), length) == length
@@ -44,21 +47,21 @@ ZvResult readRecords(const RecordFile& file, uint16_t firstId, std::span<Record>
 
 } // namespace
 
-template <typename Record> ZvResult StatusFile<Record>::read(Record& record) {
-    if (m_reader.isOpen())
+template <typename Record> bool StatusFile<Record>::readerReady() {
+    if (m_reader.isOpen()) {
         m_reader.reopenIfReplaced();
-    else if (!m_reader.open(m_path, RecordFile::Access::ReadOnly))
-        return ZvResult::NotOpen;
-    return readRecord(m_reader, record);
+        return true;
+    }
+    return m_reader.open(m_path, RecordFile::Access::ReadOnly);
+}
+
+template <typename Record> ZvResult StatusFile<Record>::read(Record& record) {
+    return readerReady() ? readRecord(m_reader, record) : ZvResult::NotOpen;
 }
 
 template <typename Record>
 ZvResult StatusFile<Record>::readRun(uint16_t firstId, std::span<Record> records) {
-    if (m_reader.isOpen())
-        m_reader.reopenIfReplaced();
-    else if (!m_reader.open(m_path, RecordFile::Access::ReadOnly))
-        return ZvResult::NotOpen;
-    return readRecords(m_reader, firstId, records);
+    return readerReady() ? readRecords(m_reader, firstId, records) : ZvResult::NotOpen;
 }
 
 template <typename Record> ZvResult StatusFile<Record>::write(const Record& record) {

@@ -47,6 +47,9 @@ template <typename Record> class StatusFile {
     static ZvResult readOnce(const QString& path, Record& record);
 
   private:
+    // The reader open on the file the name leads to now; false when it cannot be opened.
+    bool readerReady();
+
     QString m_path;
     RecordFile m_reader;
     RecordFile m_writer;
